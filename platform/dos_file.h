@@ -1,0 +1,67 @@
+// DOS file and directory services of the emulated PC: DOS paths with drive
+// letters mapped onto host folders, case-insensitive lookup, DOS error numbers.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// DOS error numbers as the file services report them (0 = success).
+enum DosError : uint16_t {
+  DosOk = 0,
+  DosFileNotFound = 2,
+  DosPathNotFound = 3,
+  DosTooManyFiles = 4,
+  DosAccessDenied = 5,
+  DosInvalidHandle = 6,
+  DosInvalidDrive = 15,
+  DosReadPastEnd = 100,
+  DosWriteFailed = 101,
+  DosFileNotOpen = 103,
+};
+
+using DosHandle = int;            // -1: no file
+constexpr DosHandle NoDosHandle = -1;
+
+enum class DosOpenMode { Read, Write, ReadWrite };
+
+// All path strings are DOS paths in the Kamenicky code page, for example
+// "C:\\SHOW\\PREZ1.MRQ", "picture.tmp" or "..\\A.PCX"; '/' is accepted too.
+
+// Host path for a DOS path: the drive's folder, then each component found
+// ignoring case when it does not exist as written. Empty on an unknown drive.
+std::string HostPath(const std::string& dosPath);
+
+// DOS form of a host path, through the drive whose folder is its longest prefix.
+// Empty when no drive holds it.
+std::string DosPathOfHost(const std::string& hostPath);
+
+// Creates (or truncates) a file for reading and writing. A temporary file is
+// made with mode 0600 and never through a symbolic link.
+uint16_t DosCreate(const std::string& dosPath, DosHandle* handle, bool temporary = false);
+uint16_t DosOpen(const std::string& dosPath, DosOpenMode mode, DosHandle* handle, bool temporary = false);
+uint16_t DosClose(DosHandle handle);
+uint16_t DosSeek(DosHandle handle, uint32_t position);
+uint16_t DosTell(DosHandle handle, uint32_t* position);
+// Reads up to count bytes; *done tells how many came (0 at the end of the file).
+uint16_t DosRead(DosHandle handle, void* buffer, uint32_t count, uint32_t* done);
+// Writes count bytes; a short write (disk full) gives DosWriteFailed.
+uint16_t DosWrite(DosHandle handle, const void* buffer, uint32_t count, uint32_t* done);
+uint16_t DosTruncate(DosHandle handle);  // at the current position
+uint16_t DosFileSize(DosHandle handle, uint32_t* size);
+uint16_t DosDelete(const std::string& dosPath);
+
+// Current directory with drive and without a trailing backslash ("C:\\SHOW").
+std::string DosCurrentDirectory();
+uint16_t DosChangeDirectory(const std::string& dosPath);  // may change the drive too
+uint16_t DosMakeDirectory(const std::string& dosPath);
+
+// Free bytes on a drive (1 = A, 3 = C), -1 for a drive that is not there.
+int64_t DosDiskFree(uint8_t drive);
+
+// Test seam: makes creates or writes fail as on a full or write-protected disk.
+enum class DosFault { None, CreateFails, WriteFails, DiskFull };
+void SetDosFault(DosFault fault);
+
+// Start-up step: drives from the machine settings, the current directory
+// from the host's (in DOS form; C:\\ when the host's has no DOS form).
+void StartDosFiles();

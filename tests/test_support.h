@@ -1,0 +1,50 @@
+// Helpers shared by the tests: scratch folders, running the built programs,
+// and comparing images pixel by pixel.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+// A fresh host folder under the system's temporary folder, removed with its
+// contents when the object goes.
+class ScratchFolder {
+ public:
+  ScratchFolder();
+  ~ScratchFolder();
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
+  const std::string& path() const { return path_; }
+  std::string File(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+void WriteHostFile(const std::string& path, const std::string& bytes);
+std::string ReadHostFile(const std::string& path);
+bool HostFileExists(const std::string& path);
+
+struct ProgramRun {
+  int exitCode = -1;
+  std::string out;
+  std::string err;
+};
+
+// Runs a program of build/bin with the given arguments and extra environment
+// variables (MRQ_VIDEO=headless unless given), stdin from /dev/null.
+ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& args,
+                      const std::map<std::string, std::string>& env = {},
+                      const std::string& workingFolder = {});
+
+// An RGB image as read from a PNG file.
+struct RgbImage {
+  int width = 0, height = 0;
+  std::vector<uint8_t> pixels;  // width * height * 3
+};
+bool ReadPng(const std::string& path, RgbImage* image);
+
+// Compares two images; empty when equal, otherwise how many pixels differ and
+// where the first one is.
+std::string CompareImages(const RgbImage& expected, const RgbImage& actual);
