@@ -36,8 +36,12 @@ bool ParseScript(const std::string& text, Script* script, int* badLine, std::str
 // ends the program with exit code 2 and the line number on stderr.
 void StartScript();
 
-// The next event whose time has come, in order; false when none is due.
-bool TakeDueScriptEvent(uint64_t nowMs, ScriptEvent* event);
+// The next input event (key, mouse, hold, release) whose time has come, in
+// order; false when none is due.
+bool TakeDueInputEvent(uint64_t nowMs, ScriptEvent* event);
+
+// The next snapshot whose time has come, in order; false when none is due.
+bool TakeDueSnapshot(uint64_t nowMs, ScriptEvent* event);
 
 // "exit snapshot" path of the loaded script, empty when none.
 const std::string& ExitSnapshotPath();
