@@ -7,13 +7,13 @@
 #include <string>
 
 enum class VideoOutput { Window, Headless };
-enum class AdapterKind { None, Cga, Ega, Vga };
+enum class EmulatedAdapter { None, Cga, Ega, Vga };  // what the video BIOS answers
 enum class ClockKind { Real, Virtual };
 
 struct MachineConfig {
   VideoOutput video = VideoOutput::Window;
   bool videoExplicit = false;       // MRQ_VIDEO was given: no fallback to headless
-  AdapterKind adapter = AdapterKind::Vga;
+  EmulatedAdapter adapter = EmulatedAdapter::Vga;
   uint32_t memoryBytes = 500000;    // conventional memory free at start
   ClockKind clock = ClockKind::Real;
   std::string virtualStart = "1994-05-15T10:00:00";
