@@ -16,18 +16,31 @@ struct MachineConfig {
   EmulatedAdapter adapter = EmulatedAdapter::Vga;
   uint32_t memoryBytes = 500000;    // conventional memory free at start
   ClockKind clock = ClockKind::Real;
-  std::string virtualStart = "1994-05-15T10:00:00";
+  std::string virtualStart = "1994-05-15T10:00:00";  // start of the virtual clock
   std::string scriptPath;           // MRQ_SCRIPT, empty when none
   std::string recordFolder;         // MRQ_RECORD, empty when none
-  std::map<char, std::string> drives;  // 'C' -> host folder; C defaults to "/"
+  std::map<char, std::string> drives;  // 'C' -> host folder (absolute, no trailing '/')
   bool mousePresent = true;
   int scale = 2;
   bool fullscreen = false;
-  uint32_t videoRate = 0;           // bytes per second of planar writes, 0 = unlimited
+  // Bytes per second of planar writes, 0 = unlimited. Unlimited until the
+  // environment is read, so that tests that never read it are not slowed.
+  uint32_t videoRate = 0;
 };
 
-// Reads and validates every MRQ_* variable; on a bad value prints
-// "mrq: MRQ_X: bad value 'v' (accepted: ...)" and exits with code 2.
+// MRQ_VIDEO_RATE when unset: a 640 x 480 picture of four planes (153600
+// bytes) copied row by row takes 0.5 s, as on the hardware of the time.
+constexpr uint32_t DefaultVideoRate = 307200;
+
+// Parses the MRQ_* variables given by name (an empty value counts as unset).
+// On a bad value returns false with the one-line message
+// "mrq: MRQ_X: bad value 'v' (accepted: ...)". Drive folders must exist;
+// they are kept as absolute host paths.
+bool ParseMachineConfig(const std::map<std::string, std::string>& variables,
+                        MachineConfig* config, std::string* error);
+
+// Reads and validates every MRQ_* variable of the environment; on a bad value
+// prints the message of ParseMachineConfig on stderr and exits with code 2.
 void LoadMachineConfig();
 
 // The settings read by LoadMachineConfig (defaults before it ran).
