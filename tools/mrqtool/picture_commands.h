@@ -2,6 +2,9 @@
 // gives, "render" writes the picture as the player stores it.
 #pragma once
 
-// args are the words after the command name; results are the exit codes.
+#include "tools/mrqtool/presentation_commands.h"  // MalformedArguments
+
+// argv holds the words after the command name; the result is the exit code,
+// or MalformedArguments.
 int RunInfoCommand(int argc, char** argv);
 int RunRenderCommand(int argc, char** argv);

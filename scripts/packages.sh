@@ -1,0 +1,24 @@
+# Sourced by the project's commands: makes sure the Debian packages the build
+# and the tests need are there. As root it installs what is missing; otherwise
+# it names the packages and stops.
+mrq_packages="cmake ninja-build g++ pkg-config libsdl2-dev libpng-dev libgtest-dev libbenchmark-dev \
+python3 python3-pil tmux xvfb xauth xdotool clang libclang-rt-14-dev"
+
+mrq_ensure_packages() {
+  local missing=()
+  local package
+  for package in $mrq_packages "$@"; do
+    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
+      missing+=("$package")
+    fi
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  if [ "$(id -u)" -eq 0 ]; then
+    echo "Installing ${missing[*]}"
+    apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+  else
+    echo "These Debian packages are missing; install them with:" >&2
+    echo "  sudo apt-get install ${missing[*]}" >&2
+    exit 1
+  fi
+}
