@@ -1,0 +1,34 @@
+// The colour decisions of picture loading: 16 colours out of an 8-bit
+// palette, grey levels of 24-bit pixels, and their places on the screen.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "player/core/palettes.h"
+
+using SixteenColours = std::array<RgbColour, 16>;
+
+extern const SixteenColours GreyPalette;
+// Screen indices kept close to the colours the user interface draws with
+// (black, white, light grey, grey); set to 0, 15, 14, 13 at start-up.
+extern std::array<uint8_t, 4> ReservedColours;
+
+// Tables rebuilt by every load.
+extern std::array<int32_t, 256> ColourHistogram;  // pixel value -> count
+extern Palette AnalysisPalette;                   // the 8-bit picture's palette
+extern std::array<uint8_t, 16> ChosenColours;     // list place -> palette index
+extern std::array<uint8_t, 256> NearestColours;   // pixel value -> chosen palette index
+extern std::array<uint8_t, 256> ByteColourMap;    // pixel value -> picture colour 0..15
+extern std::array<uint8_t, 16> ColourSlotMap;     // picture colour -> screen index
+extern SixteenColours ScreenColours;              // the palette in screen index order
+
+// Fills ChosenColours, NearestColours and ByteColourMap from ColourHistogram
+// (whose counts it changes) and AnalysisPalette.
+void ChooseSixteenColours();
+// The picture's colours for an 8-bit picture: AnalysisPalette at the chosen places.
+SixteenColours ChosenPictureColours();
+// Places the picture's 16 colours on screen indices: ColourSlotMap and ScreenColours.
+void AssignScreenColours(const SixteenColours& pictureColours);
+// 0..15: (30 red + 59 green + 11 blue) div 1600.
+uint8_t GreyLevel(uint8_t red, uint8_t green, uint8_t blue);

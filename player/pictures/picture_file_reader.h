@@ -1,0 +1,50 @@
+// The buffered reader through which the format readers read a picture file:
+// a window of up to 8192 bytes held in memory, placed forward or centred.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/dos_file.h"
+
+// Status of a read while no file is open.
+constexpr uint16_t PictureFileNotOpen = 146;
+// Largest window; also the window of a request outside 0..8192.
+constexpr int16_t LargestPictureWindow = 8192;
+
+// Module state, one file at a time. Only this module changes it; the tests
+// look at the window's placement through it.
+struct PictureFileReaderState {
+  std::string name;          // the assigned DOS path
+  DosHandle file = NoDosHandle;
+  bool open = false;
+  uint16_t status = 0;       // result of the last file operation, cleared when read
+  uint8_t* window = nullptr; // taken from the arena at open, returned at close
+  int16_t windowSize = 0;
+  int16_t halfSize = 0;
+  bool centred = false;
+  int32_t fileSize = 0;
+  int32_t position = 0;      // next byte to read
+  int32_t windowStart = 0;   // file range held in the window, end exclusive
+  int32_t windowEnd = 0;
+  bool windowValid = false;
+};
+
+extern PictureFileReaderState PictureFileReader;
+
+void AssignPictureFile(const std::string& path);
+// Opens the assigned file for reading; a request below 0 or above 8192 gets
+// the largest window. The status tells whether it worked.
+void OpenPictureFile(int16_t windowSize, bool centred);
+// The status of the last operation; reading it clears it.
+uint16_t PictureFileStatus();
+int32_t PictureFileSize();
+int32_t PictureFilePosition();
+// Sets the position only; the next read places the window when needed.
+void SeekPictureFile(int32_t position);
+// The byte at the position (0 when there is none, with a non-zero status).
+uint8_t ReadPictureByte();
+// Up to count bytes from the position; returns how many were delivered. A
+// short delivery leaves a non-zero status.
+uint16_t ReadPictureBlock(void* destination, uint16_t count);
+void ClosePictureFile();
