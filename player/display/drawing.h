@@ -1,0 +1,70 @@
+// The player's drawing layer over the graphics library: wrappers that keep a
+// mirror of the drawing state, the palette, the adapter test and the way out.
+#pragma once
+
+#include <cstdint>
+
+#include "player/core/palettes.h"
+
+enum class AdapterKind : uint8_t { None, Ega, Vga };
+
+// Mirrors of the drawing state, for the routines that address the planes directly.
+struct GraphicsState {
+  int16_t largestX = 0, largestY = 0;  // 639 and 349 or 479 once the mode is set
+  int16_t colourCount = 0;             // 16
+  int16_t bytesPerPlaneLine = 0;       // 80
+  // The viewport last set through SetViewport; x1 and y1 are the origin added
+  // to viewport-relative coordinates before video memory is addressed.
+  int16_t viewportX1 = 0, viewportX2 = 0, viewportY1 = 0, viewportY2 = 0;
+  uint8_t colour = 0;                  // last drawing or fill colour, below colourCount
+  int16_t penX = 0, penY = 0;
+  int16_t horizontalJustify = 0;       // 0 left, 1 centre, 2 right
+  int16_t verticalJustify = 0;         // 0 bottom, 1 centre, 2 top
+  bool patternedLine = false;
+  uint8_t textHeight = 0;              // height of the current bitmap font
+  AdapterKind adapter = AdapterKind::None;
+};
+
+extern GraphicsState Graphics;
+
+// Colour roles of the user interface.
+extern uint8_t FrameColour, FaceColour, ShadowColour, LightColour;
+
+// Start-up step: 16 colours, 80 bytes per plane line, the colour roles.
+void StartDrawing();
+
+// Asks the video BIOS for EGA information and the display combination code;
+// the answer is kept in the mirrors and returned.
+AdapterKind DetectAdapter();
+// Sets the 16-colour mode of the adapter (EGA 640 x 350, VGA 640 x 480) and
+// reads the largest x and y into the mirrors; GraphOk or the library's error.
+int EnterGraphics(AdapterKind adapter);
+// Back to the text screen (when in graphics), drops a pending I/O error and
+// returns to the start directory. Never fails; safe to call more than once.
+void LeaveGraphics();
+
+// Wrappers: each calls the library and updates the mirrors.
+void SetDrawColour(int16_t colour);                 // colour mod the colour count
+void SetFillPattern(uint16_t pattern, uint16_t colour);
+void SetLinePattern(bool patterned, uint16_t pattern);
+void SetDrawMode(uint16_t mode);                    // 0 copy, 1 XOR
+void MovePen(int16_t x, int16_t y);
+void SetTextAlign(int16_t horizontal, int16_t vertical);
+void SetViewport(int16_t x1, int16_t y1, int16_t x2, int16_t y2, bool clip);
+
+// An unpatterned horizontal or vertical line is drawn as a bar, any other
+// line with the library's line. Coordinates relative to the viewport.
+void DrawLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
+// Solid bar in the mirrored colour, corners included.
+void FillBar(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
+
+// Sets DAC registers 0 to 63 from the first 16 entries (components divided by
+// 4) through the palette register values of the 16 colours; the other
+// registers become black. After the end of a vertical retrace.
+void SetScreenPalette(const Palette& palette);
+// Waits for the vertical retrace bit of the input status register to be set
+// and then clear again.
+void WaitRetraceEnd();
+
+// Bytes a get-image buffer of the rectangle is given: ((w / 8) + 1) * 4 * h + 8.
+int32_t ImageBufferSize(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
