@@ -23,5 +23,9 @@ uint8_t BiosShiftFlags();
 void PressPcKey(PcKey key);
 void ReleasePcKey(PcKey key);
 
+// Puts a key (scan code << 8 | character) into the buffer as the keyboard
+// interrupt does; false, with the short beep, when the buffer is full.
+bool StoreBiosKey(uint16_t key);
+
 // Empties the buffer (the DOS keyboard flush).
 void ClearBiosKeyboard();

@@ -1,0 +1,38 @@
+// The single event record of the player: what GetEvent last produced (a key,
+// a mouse action, a command), with the modifier state of the last poll.
+#pragma once
+
+#include <cstdint>
+
+// Event kinds.
+constexpr uint16_t EventNothing = 0, EventMouse = 15, EventKey = 16, EventCommand = 32,
+                   EventBroadcast = 64;
+
+// Mouse actions: double clicks, buttons down (pressed or held), releases.
+constexpr uint8_t MouseNoAction = 0;
+constexpr uint8_t MouseLeftDouble = 1, MouseRightDouble = 2, MouseMiddleDouble = 3;
+constexpr uint8_t MouseLeftDown = 4, MouseRightDown = 5, MouseMiddleDown = 6;
+constexpr uint8_t MouseLeftUp = 7, MouseRightUp = 8, MouseMiddleUp = 9;
+
+// Key codes of a modifier pressed and released on its own.
+constexpr int16_t KeyCtrlTap = 1300, KeyAltTap = 1301, KeyShiftTap = 1302;
+
+struct InputEventRecord {
+  uint16_t kind = 0;
+  uint16_t command = 0;
+  uint16_t info = 0;
+  uint8_t mouseAction = 0;
+  int16_t x = 0, y = 0;      // mouse position relative to the viewport origin
+  int16_t key = 0;           // key code
+  uint16_t info2 = 0;
+  uint16_t info3 = 0;
+  void* infoPointer = nullptr;
+  uint8_t alt = 0, ctrl = 0, shift = 0;
+  uint8_t capsLock = 0, numLock = 0, scrollLock = 0;
+};
+
+extern InputEventRecord InputEvent;
+
+// kind, command, mouse action, info 2, info 3 and the info pointer := 0; the
+// key, position, info and modifiers stay.
+void ClearEvent(InputEventRecord& event);
