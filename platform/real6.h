@@ -21,7 +21,7 @@ class Real6 {
   Real6 operator*(Real6 other) const;
   Real6 operator/(Real6 other) const;          // division by zero gives zero
   Real6 operator-() const;
-  bool operator==(Real6 other) const = default;
+  bool operator==(const Real6& other) const = default;
   bool operator<(Real6 other) const;
   bool operator>(Real6 other) const { return other < *this; }
 

@@ -1,0 +1,107 @@
+#include "player/core/player_entry.h"
+
+#include <string>
+
+#include "platform/dos_process.h"
+#include "platform/graphics.h"
+#include "platform/memory_arena.h"
+#include "platform/text_screen.h"
+#include "player/core/directories.h"
+#include "player/core/slide_list.h"
+#include "player/display/drawing.h"
+#include "player/display/rect.h"
+#include "player/ui/slide_list_view.h"
+
+namespace {
+
+// Bytes of free memory the player leaves to the system.
+constexpr int32_t MemoryReserve = 100000;
+
+const char* EndMessage(int kind) {
+  switch (kind) {
+    case EndNoGraphicsDriver: return "Graficky ovladac standardu VGA nenalezen - program ukoncen";
+    case EndNotEnoughMemory: return "Ke spusteni programu MRQ neni dostatek pameti !";
+    case EndBadPresentation: return "Nekorektni datovy soubor prezentace !";
+    default: return "";
+  }
+}
+
+std::string UpperCaseLetters(std::string text) {
+  for (char& c : text) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return text;
+}
+
+}  // namespace
+
+void ExitWithMessage(int kind) {
+  LeaveGraphics();
+  TextSetAttribute(0x07);  // light grey on black
+  TextWriteLine();
+  TextWriteLine("MRQ 1.0 - samostatny prezentacny modul");
+  TextWriteLine("Prehravac prezentaci na emulovanem PC");
+  TextWriteLine();
+  TextWriteLine(EndMessage(kind));
+  if (kind == EndBadPresentation) {
+    TextWriteLine();
+    TextWriteLine("Priklad: MRQ prez1.mrq c");
+    TextWriteLine("prez1.mrq - datovy soubor prezentace");
+    TextWriteLine("c         - prezentace se ma spoustet cyklicky (nepovinny parametr)");
+  }
+  TextWriteLine();
+  DosExit(0);
+}
+
+bool ComputeMemoryBudget(MemoryBudget& budget) {
+  budget = MemoryBudget{};
+  budget.available = static_cast<int32_t>(LargestFreeBlock()) - MemoryReserve;
+  bool made = budget.available >= 0;
+  if (made) {
+    int32_t fifth = budget.available / 5;
+    int32_t stream;
+    if (budget.available > 250000) {
+      stream = 32000;
+      budget.picture = 156000;
+    } else {
+      stream = fifth > 32000 ? 32000 : fifth;
+      budget.picture = fifth * 3;
+    }
+    budget.restore = budget.available - stream - budget.picture;
+    if (stream < 1000) stream = 1000;
+    if (budget.picture < 1000) budget.picture = 1000;
+    if (budget.restore < 1000) budget.restore = 1000;
+    budget.stream = static_cast<uint16_t>(stream);
+  }
+  if (PresentationPath == "/m") {
+    LeaveGraphics();
+    TextWriteLine(std::to_string(budget.stream) + "   " + std::to_string(budget.restore) + "   " +
+                  std::to_string(budget.picture));
+    DosExit(0);
+  }
+  return made;
+}
+
+void RunPlayer() {
+  SetUpDirectories();
+  StartDrawing();
+
+  AdapterKind adapter = DetectAdapter();
+  if (adapter == AdapterKind::None) {
+    TextWriteLine("Minimalni pozadovany mod EGA, program ukoncen !");
+    TextWriteLine();
+    DosExit(1);
+  }
+  if (EnterGraphics(adapter) != GraphOk) ExitWithMessage(EndNoGraphicsDriver);
+
+  SetUpDirectories();
+  MemoryBudget budget;
+  if (!ComputeMemoryBudget(budget)) ExitWithMessage(EndNotEnoughMemory);
+
+  ScreenRect = Rect{0, 0, static_cast<int16_t>(Graphics.largestX), static_cast<int16_t>(Graphics.largestY)};
+  CyclicParameter = UpperCaseLetters(CyclicParameter);
+  TheSlideListView = new SlideListView();
+  if (LoadPresentation(PresentationPath) != 0) ExitWithMessage(EndBadPresentation);
+
+  ExitWithMessage(EndNormal);
+}

@@ -1,0 +1,32 @@
+// The player's start-up, memory budget and ends: from the command line to
+// graphics mode, the stores, the presentation and the end message.
+#pragma once
+
+#include <cstdint>
+
+struct MemoryBudget {
+  int32_t available = 0;  // free memory above the 100000-byte reserve
+  uint16_t stream = 0;    // stream buffer, at most 32000
+  int32_t restore = 0;    // restore store
+  int32_t picture = 0;    // picture store
+};
+
+// End messages of ExitWithMessage.
+enum EndKind : int {
+  EndNoGraphicsDriver = 1,
+  EndNotEnoughMemory = 2,
+  EndBadPresentation = 3,
+  EndNormal = 4,
+};
+
+// Leaves graphics mode, prints the banner and the message of the kind (with
+// the usage for EndBadPresentation) and ends with exit code 0.
+[[noreturn]] void ExitWithMessage(int kind);
+
+// Divides the largest free memory block among the three buffers; false when
+// less than 100000 bytes are free. With PresentationPath "/m" it prints the
+// three sizes and ends the program instead of returning.
+bool ComputeMemoryBudget(MemoryBudget& budget);
+
+// The whole run of the player, after the emulated PC has started.
+[[noreturn]] void RunPlayer();

@@ -1,0 +1,90 @@
+#include "player/core/player_entry.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+#include "tests/test_support.h"
+
+namespace {
+
+const std::string Banner =
+    "\n"
+    "MRQ 1.0 - samostatny prezentacny modul\n"
+    "Prehravac prezentaci na emulovanem PC\n"
+    "\n";
+
+const std::string Usage =
+    "\n"
+    "Priklad: MRQ prez1.mrq c\n"
+    "prez1.mrq - datovy soubor prezentace\n"
+    "c         - prezentace se ma spoustet cyklicky (nepovinny parametr)\n";
+
+std::string WithoutCarriageReturns(std::string text) {
+  std::erase(text, '\r');
+  return text;
+}
+
+ProgramRun RunPlayer(const std::vector<std::string>& args, std::map<std::string, std::string> env = {}) {
+  ProgramRun run = RunProgram("mrq", args, env);
+  run.out = WithoutCarriageReturns(run.out);
+  return run;
+}
+
+TEST(PlayerEntry, MemoryReport) {
+  struct Case {
+    const char* memory;
+    const char* report;
+  };
+  const Case cases[] = {
+      {"350000", "32000   68000   150000\n"},
+      {"350001", "32000   62001   156000\n"},
+      {"101000", "1000   1000   1000\n"},
+      {"100000", "1000   1000   1000\n"},
+      {"99999", "0   0   0\n"},
+      {"500000", "32000   212000   156000\n"},
+  };
+  for (const Case& c : cases) {
+    ProgramRun run = RunPlayer({"/m", "ignored.mrq"}, {{"MRQ_MEMORY", c.memory}});
+    EXPECT_EQ(run.exitCode, 0) << c.memory << run.err;
+    EXPECT_EQ(run.out, c.report) << c.memory;
+  }
+}
+
+TEST(PlayerEntry, EndMessages) {
+  ScratchFolder folder;
+  WriteHostFile(folder.File("empty.mrq"), "");
+  WriteHostFile(folder.File("odd.mrq"), std::string(90, '\0'));
+  struct Case {
+    std::vector<std::string> args;
+    std::map<std::string, std::string> env;
+    int exitCode;
+    std::string out;
+  };
+  const Case cases[] = {
+      {{}, {}, 0, Banner + "Nekorektni datovy soubor prezentace !\n" + Usage + "\n"},
+      {{folder.File("missing.mrq")}, {}, 0, Banner + "Nekorektni datovy soubor prezentace !\n" + Usage + "\n"},
+      {{folder.File("odd.mrq")}, {}, 0, Banner + "Nekorektni datovy soubor prezentace !\n" + Usage + "\n"},
+      {{folder.File("empty.mrq")}, {}, 0, Banner + "\n\n"},
+      {{folder.File("empty.mrq"), "c"}, {{"MRQ_ADAPTER", "ega"}}, 0, Banner + "\n\n"},
+      {{"x.mrq"}, {{"MRQ_MEMORY", "99999"}}, 0, Banner + "Ke spusteni programu MRQ neni dostatek pameti !\n\n"},
+      {{"x.mrq"}, {{"MRQ_ADAPTER", "cga"}}, 1, "Minimalni pozadovany mod EGA, program ukoncen !\n\n"},
+      {{"x.mrq"}, {{"MRQ_ADAPTER", "none"}}, 1, "Minimalni pozadovany mod EGA, program ukoncen !\n\n"},
+  };
+  for (const Case& c : cases) {
+    ProgramRun run = RunPlayer(c.args, c.env);
+    std::string what = c.args.empty() ? "no parameters" : c.args[0];
+    EXPECT_EQ(run.exitCode, c.exitCode) << what << ": " << run.err;
+    EXPECT_EQ(run.out, c.out) << what;
+  }
+}
+
+TEST(PlayerEntry, BadMachineSettingEndsAtOnce) {
+  ProgramRun run = RunPlayer({}, {{"MRQ_ADAPTER", "hercules"}});
+  EXPECT_EQ(run.exitCode, 2);
+  EXPECT_EQ(run.out, "");
+  EXPECT_NE(run.err.find("MRQ_ADAPTER"), std::string::npos) << run.err;
+}
+
+}  // namespace
