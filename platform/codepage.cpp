@@ -82,6 +82,22 @@ unsigned char UnicodeToKamenicky(char32_t codePoint) {
   return 0;
 }
 
+unsigned char KamenickyUpperCase(unsigned char byte) {
+  if (byte >= 'a' && byte <= 'z') return static_cast<unsigned char>(byte - 'a' + 'A');
+  if (byte < 128) return byte;
+  char32_t c = KamenickyToUnicode(byte);
+  char32_t upper = c;
+  if ((c >= 0xE0 && c <= 0xFE && c != 0xF7)) {
+    upper = c - 0x20;  // Latin-1 letters
+  } else if ((c >= 0x100 && c <= 0x137) || (c >= 0x14A && c <= 0x177)) {
+    if (c % 2 == 1) upper = c - 1;  // Latin Extended-A pairs: capital first
+  } else if ((c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E)) {
+    if (c % 2 == 0) upper = c - 1;  // the pairs that start at an odd code point
+  }
+  unsigned char result = UnicodeToKamenicky(upper);
+  return result != 0 ? result : byte;
+}
+
 std::string KamenickyToUtf8(std::string_view kamenicky) {
   std::string out;
   out.reserve(kamenicky.size());

@@ -11,6 +11,10 @@ char32_t KamenickyToUnicode(unsigned char byte);
 // Kamenicky byte for a code point, or 0 when the code page has none.
 unsigned char UnicodeToKamenicky(char32_t codePoint);
 
+// The capital of a Kamenicky letter (ASCII and the Czech and Slovak letters),
+// as DOS compares file names; other bytes are returned as they are.
+unsigned char KamenickyUpperCase(unsigned char byte);
+
 // Whole-string conversions. Characters without a Kamenicky form become '?';
 // malformed UTF-8 bytes are taken one by one as '?'.
 std::string KamenickyToUtf8(std::string_view kamenicky);

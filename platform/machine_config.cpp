@@ -71,7 +71,6 @@ bool ParseMachineConfig(const std::map<std::string, std::string>& variables,
                         MachineConfig* result, std::string* error) {
   MachineConfig parsed;
   parsed.videoRate = DefaultVideoRate;
-  parsed.drives['C'] = "/";
   for (const auto& [name, value] : variables) {
     if (value.empty() || name.compare(0, 4, "MRQ_") != 0) continue;
     if (name == "MRQ_VIDEO") {

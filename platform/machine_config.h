@@ -19,7 +19,7 @@ struct MachineConfig {
   std::string virtualStart = "1994-05-15T10:00:00";  // start of the virtual clock
   std::string scriptPath;           // MRQ_SCRIPT, empty when none
   std::string recordFolder;         // MRQ_RECORD, empty when none
-  std::map<char, std::string> drives;  // 'C' -> host folder (absolute, no trailing '/')
+  std::map<char, std::string> drives = {{'C', "/"}};  // host folders: absolute, no trailing '/'
   bool mousePresent = true;
   int scale = 2;
   bool fullscreen = false;
