@@ -288,4 +288,6 @@ void ReleasePcKey(PcKey key) {
   }
 }
 
+int BiosKeyCount() { return (keyboard.tail - keyboard.head + BufferSlots) % BufferSlots; }
+
 void ClearBiosKeyboard() { keyboard.head = keyboard.tail; }

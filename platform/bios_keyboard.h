@@ -27,5 +27,8 @@ void ReleasePcKey(PcKey key);
 // interrupt does; false, with the short beep, when the buffer is full.
 bool StoreBiosKey(uint16_t key);
 
+// Keys in the buffer, without a poll (for the machine's own use).
+int BiosKeyCount();
+
 // Empties the buffer (the DOS keyboard flush).
 void ClearBiosKeyboard();

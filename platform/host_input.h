@@ -4,8 +4,24 @@
 
 union SDL_Event;
 
-// Handles one event of the window (keys, mouse, the window being closed).
+void StartHostInput();
+
+// Handles one event of the window (keys by their physical position, mouse
+// buttons and motion in screen pixels, the window being closed). Mouse
+// positions are taken as screen pixels: the display sets the renderer's
+// logical size to the emulated screen, so SDL reports them so.
 void HandleHostEvent(const SDL_Event& event);
 
-// Feeds the scripted key and mouse events whose time has come.
-void ServiceScriptedInput();
+// Called by every service of the machine: feeds the scripted key and mouse
+// events whose time has come, and once the window has been closed keeps Esc
+// in the keyboard buffer until the program ends.
+//
+// A scripted key with modifiers is typed as a person types it: the modifiers
+// go down at its time, the key at a later service at least ModifierLeadMs
+// after, and key and modifiers come up at a later service at least
+// KeyHoldMs after that, so that the program's polls see the modifiers held
+// around the key. Later script events wait until the key is up.
+void ServiceHostInput();
+
+constexpr unsigned ModifierLeadMs = 10;
+constexpr unsigned KeyHoldMs = 50;
