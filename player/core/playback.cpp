@@ -1,0 +1,138 @@
+#include "player/core/playback.h"
+
+#include "platform/dos_clock.h"
+#include "player/core/palettes.h"
+#include "player/core/slide_list.h"
+#include "player/display/drawing.h"
+#include "player/display/picture_store.h"
+#include "player/display/rect.h"
+#include "player/effects/effects.h"
+#include "player/input/events.h"
+#include "player/input/input_event.h"
+#include "player/pictures/picture_loader.h"
+#include "player/ui/slide_list_view.h"
+
+uint16_t PreviousEraseEffect = 1;
+uint8_t PreviousTime = 0;
+bool AbortFlag = false;
+
+namespace {
+
+constexpr int16_t EscKey = 27;
+// The time 255 stands for an infinite display time; it lasts 2550 seconds.
+constexpr int32_t InfiniteTenths = 2550;
+constexpr int32_t InfiniteWaitTenths = 25500;
+
+// A slide of the current pass got onto the screen.
+bool slideShown = false;
+
+bool ButtonDown(uint8_t mouseAction) {
+  return mouseAction == MouseLeftDown || mouseAction == MouseRightDown || mouseAction == MouseMiddleDown;
+}
+
+// Where a DOS path's file name starts: after its last backslash, slash or colon.
+size_t FileNameStart(const std::string& path) {
+  size_t at = path.find_last_of("\\/:");
+  return at == std::string::npos ? 0 : at + 1;
+}
+
+// The screen rectangle of the stored picture: centred, its left edge on a
+// whole byte of the planes, clamped into the screen. 16-bit arithmetic.
+Rect PictureRect() {
+  const int16_t width = StreamBuffer.geometry.width, height = StreamBuffer.geometry.height;
+  int16_t x = static_cast<int16_t>(static_cast<int16_t>(Graphics.largestX - width) / 2);
+  x = x > 0 ? static_cast<int16_t>(x - x % 8) : int16_t{0};
+  int16_t y = static_cast<int16_t>(Graphics.largestY - height);
+  y = y > 0 ? static_cast<int16_t>(y / 2) : int16_t{0};
+  Rect r{x, y, static_cast<int16_t>(x + width - 1), static_cast<int16_t>(y + height - 1)};
+  ClampRect(ScreenRect, r);
+  return r;
+}
+
+Real6 Tenths(uint8_t seconds) { return Real6::FromInt(int32_t{seconds} * 10); }
+
+}  // namespace
+
+void ResetPreviousSlide() {
+  PreviousEraseEffect = 1;
+  PreviousTime = 0;
+}
+
+void PlayPresentation() {
+  if (TheSlideListView == nullptr || TheSlideListView->currentNode == nullptr) return;
+  ResetPreviousSlide();
+  AbortFlag = false;
+  slideShown = false;
+  for (SlideNode* node = FirstSlide; node != nullptr && !AbortFlag; node = node->next) {
+    const SlideRecord& record = node->record;
+    AbortFlag = ShowSlide(SlideDirectory(record) + SlideName(record), record.marked != 0, record.drawEffect,
+                          record.time, record.eraseEffect);
+  }
+  bool escInLastWait = FinishPresentation(AbortFlag);
+  // Without a slide on the screen no slide's wait has listened for Esc: the
+  // last wait does, or a cyclic presentation of this kind could never end.
+  if (!slideShown && escInLastWait) AbortFlag = true;
+}
+
+bool ShowSlide(const std::string& path, bool marked, uint16_t drawEffect, uint8_t time, uint16_t eraseEffect) {
+  if (!marked) return false;
+  WorkPalette = PicturePalette;  // the colours on the screen, for a fade-out
+  bool loaded = LoadPicture(path, false) == 0;
+  if (!loaded) {
+    std::string secondPath = PictureName.substr(0, FileNameStart(PictureName)) + path.substr(FileNameStart(path));
+    loaded = LoadPicture(secondPath, false) == 0;
+  }
+  bool abort = false;
+  if (loaded) {
+    abort = WaitTenths(Tenths(PreviousTime));
+    if (!abort) {
+      RunEraseEffect(PreviousEraseEffect, ScreenRect);
+      SetScreenPalette(PicturePalette);
+      RunDrawEffect(drawEffect, PictureRect());
+      slideShown = true;
+    }
+  }
+  PreviousEraseEffect = eraseEffect;
+  PreviousTime = time;
+  return abort;
+}
+
+bool FinishPresentation(bool aborted) {
+  bool esc = false;
+  if (!aborted) {
+    esc = WaitTenths(Tenths(PreviousTime));
+    WorkPalette = PicturePalette;
+    RunEraseEffect(PreviousEraseEffect, ScreenRect);
+  }
+  for (size_t i = 0; i < DefaultPalette.size(); ++i) PicturePalette[i] = DefaultPalette[i];
+  SetScreenPalette(PicturePalette);
+  return esc;
+}
+
+Real6 ClockTenths() {
+  DosDateTime now = GetDosDateTime();
+  int32_t whole = int32_t{now.day} * 864000 + int32_t{now.hour} * 36000 + int32_t{now.minute} * 600 +
+                  int32_t{now.second} * 10;
+  return Real6::FromInt(whole) + Real6::FromInt(now.hundredths) / Real6::FromInt(10);
+}
+
+bool WaitTenths(Real6 tenths) {
+  Real6 start = ClockTenths();
+  bool result = false;
+  if (tenths == Real6::FromInt(InfiniteTenths)) tenths = Real6::FromInt(InfiniteWaitTenths);
+  Real6 deadline = start + tenths;
+  Real6 previous = start;
+  for (;;) {
+    GetCommandEvent();
+    if (InputEvent.key == EscKey) result = true;
+    if (InputEvent.kind != EventNothing && !ButtonDown(InputEvent.mouseAction)) break;
+    Real6 now = ClockTenths();
+    // At the turn of a month the day starts again at 1 and the clock falls
+    // back by weeks: move the deadline with it, so the wait keeps its length.
+    if (now < previous) deadline = deadline + (now - previous);
+    previous = now;
+    if (now > deadline) break;
+  }
+  ClearEvent(InputEvent);
+  return result;
+}
