@@ -48,3 +48,9 @@ uint8_t ReadPictureByte();
 // short delivery leaves a non-zero status.
 uint16_t ReadPictureBlock(void* destination, uint16_t count);
 void ClosePictureFile();
+
+// What every format reader does first: assigns and opens the file; false
+// (with nothing left open) when that fails.
+bool OpenPictureForReading(const std::string& path, int16_t windowSize, bool centred);
+// Reads count bytes; true when all of them came. The status is taken.
+bool ReadPictureExactly(void* destination, uint16_t count);

@@ -1,0 +1,238 @@
+#include "player/pictures/pcx_reader.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/memory_arena.h"
+#include "player/pictures/picture_file_reader.h"
+
+namespace pcx {
+
+namespace {
+
+constexpr uint16_t HeaderBytes = 128;
+constexpr uint8_t Manufacturer = 10;
+constexpr uint8_t PaletteMark = 12;  // before a 256-colour palette at the end
+constexpr uint16_t EndPaletteBytes = 768;
+
+// Version-3 files carry no palette; they get these 16 colours.
+constexpr uint8_t FixedPalette[48] = {
+    0,   0,   14,  0,   82,  7,   44,  0,   14,  0,   0,   0,   248, 1,   44,  0,
+    133, 15,  66,  0,   33,  0,   0,   0,   0,   0,   106, 36,  155, 73,  161, 94,
+    144, 94,  24,  94,  132, 20,  217, 149, 160, 20,  18,  0,   6,   0,   104, 31,
+};
+
+// The header fields the reader uses.
+struct Header {
+  uint8_t version = 0;
+  uint8_t bitsPerPixel = 0;
+  uint8_t planes = 0;
+  uint16_t width = 0;
+  uint16_t height = 0;
+  uint16_t bytesPerLine = 0;
+  const uint8_t* palette = nullptr;  // 16 entries inside the raw bytes
+};
+
+// Reads the 128-byte header of the open file; false when it is short or
+// not a PCX header.
+bool ReadFileHeader(uint8_t (&raw)[HeaderBytes], Header& header) {
+  if (!ReadPictureExactly(raw, HeaderBytes) || raw[0] != Manufacturer) return false;
+  header.version = raw[1];
+  header.bitsPerPixel = raw[3];
+  // Sizes are 16-bit differences.
+  header.width = static_cast<uint16_t>(LittleEndian16(raw + 8) - LittleEndian16(raw + 4) + 1);
+  header.height = static_cast<uint16_t>(LittleEndian16(raw + 10) - LittleEndian16(raw + 6) + 1);
+  header.planes = raw[65];
+  header.bytesPerLine = LittleEndian16(raw + 66);
+  header.palette = raw + 16;
+  return true;
+}
+
+uint16_t DepthOf(const Header& header) {
+  if (header.bitsPerPixel == 8 && header.planes == 3) return 24;
+  if (header.bitsPerPixel == 1) return header.planes;
+  return header.bitsPerPixel;
+}
+
+// The layouts the decoder knows: 1 x 1, 1 x 4, 4 x 1, 8 x 1 and 8 x 3.
+bool KnownLayout(const Header& header) {
+  uint8_t bits = header.bitsPerPixel, planes = header.planes;
+  return (bits == 1 && (planes == 1 || planes == 4)) || (bits == 4 && planes == 1) ||
+         (bits == 8 && (planes == 1 || planes == 3));
+}
+
+// Bytes of one encoded scan line, all planes together.
+uint32_t LineLength(const Header& header, uint16_t depth) {
+  if (depth >= 2 && depth <= 4 && header.planes != 1) return static_cast<uint32_t>(header.bytesPerLine) * depth;
+  if (depth == 24) return 3 * static_cast<uint32_t>(header.bytesPerLine);
+  return header.bytesPerLine;
+}
+
+// Line and row buffers: the larger of the width and the padded row size, and 4.
+uint32_t BufferBytes(uint16_t depth, uint16_t width) { return RowBufferBytes(PixelClassOf(depth), width) + 4; }
+
+// A header the decoder can take: a known layout whose encoded line fits the
+// line buffer.
+bool Decodable(const Header& header) {
+  uint16_t depth = DepthOf(header);
+  return KnownLayout(header) && LineLength(header, depth) <= BufferBytes(depth, header.width);
+}
+
+void CopyPalette(PictureDescriptor& descriptor, const uint8_t* bytes, int entries) {
+  for (int i = 0; i < entries; ++i) descriptor.palette[i] = {bytes[3 * i], bytes[3 * i + 1], bytes[3 * i + 2]};
+}
+
+// Decodes one run-length encoded line of lineLength bytes into line. A run
+// longer than what remains writes nothing, and the line then ends at the next
+// literal byte, which is dropped; a read error ends the line. What is not
+// written keeps the buffer's earlier bytes.
+void DecodeLine(uint8_t* line, uint32_t lineLength) {
+  int32_t remaining = static_cast<int32_t>(lineLength);
+  uint8_t* out = line;
+  for (;;) {
+    uint8_t b = ReadPictureByte();
+    if (PictureFileStatus() != 0) return;
+    if ((b & 0xC0) == 0xC0) {
+      int32_t count = b & 63;
+      uint8_t value = ReadPictureByte();
+      remaining -= count;
+      if (remaining >= 0) {
+        std::memset(out, value, static_cast<size_t>(count));
+        out += count;
+        if (remaining == 0) return;
+      }
+    } else {
+      if (--remaining < 0) return;
+      *out++ = b;
+      if (remaining == 0) return;
+    }
+  }
+}
+
+// Four 1-bit planes at bytesPerLine apart become two pixels per byte, the
+// left one in the high nibble.
+void CombinePlanes(const uint8_t* line, uint16_t bytesPerLine, uint16_t width, uint8_t* row) {
+  uint32_t positions = (static_cast<uint32_t>(width) + 7) / 8;
+  for (uint32_t k = 0; k < positions; ++k) {
+    uint8_t p0 = line[k], p1 = line[bytesPerLine + k];
+    uint8_t p2 = line[2 * bytesPerLine + k], p3 = line[3 * bytesPerLine + k];
+    for (int pair = 0; pair < 4; ++pair) {
+      uint8_t nibbles = 0;
+      for (int half = 0; half < 2; ++half) {
+        int bit = 7 - (2 * pair + half);
+        uint8_t pixel = static_cast<uint8_t>((p0 >> bit & 1) | (p1 >> bit & 1) << 1 | (p2 >> bit & 1) << 2 |
+                                             (p3 >> bit & 1) << 3);
+        nibbles = static_cast<uint8_t>(nibbles << 4 | pixel);
+      }
+      row[4 * k + pair] = nibbles;
+    }
+  }
+}
+
+// Red, green and blue planes become blue, green, red bytes per pixel.
+void InterleavePlanes(const uint8_t* line, uint16_t bytesPerLine, uint16_t width, uint8_t* row) {
+  const uint8_t* red = line;
+  const uint8_t* green = line + bytesPerLine;
+  const uint8_t* blue = line + 2 * bytesPerLine;
+  for (uint32_t j = 0; j < width; ++j) {
+    row[3 * j] = blue[j];
+    row[3 * j + 1] = green[j];
+    row[3 * j + 2] = red[j];
+  }
+}
+
+int16_t DecodeOpenFile(PictureDescriptor& descriptor) {
+  uint8_t raw[HeaderBytes];
+  Header header;
+  if (!ReadFileHeader(raw, header) || !Decodable(header)) return PictureBadStructure;
+
+  uint16_t depth = descriptor.depth;
+  uint32_t lineLength = LineLength(header, depth);
+  uint32_t bufferBytes = BufferBytes(depth, descriptor.width);
+  // The descriptor is the header read's; a file changed since must still fit.
+  if (depth != DepthOf(header) || descriptor.width != header.width || lineLength > bufferBytes) {
+    return PictureBadStructure;
+  }
+  auto* line = static_cast<uint8_t*>(AllocateMemory(bufferBytes));
+  auto* row = static_cast<uint8_t*>(AllocateMemory(bufferBytes));
+  if (line == nullptr || row == nullptr) {
+    if (line != nullptr) FreeMemory(line, bufferBytes);
+    if (row != nullptr) FreeMemory(row, bufferBytes);
+    return PictureNoMemory;
+  }
+  std::memset(line, 0, bufferBytes);
+  std::memset(row, 0, bufferBytes);
+
+  bool fromPlanes = depth == 4 && header.planes == 4;
+  for (uint32_t r = 0; r < descriptor.height; ++r) {
+    DecodeLine(line, lineLength);
+    const uint8_t* rowData = line;
+    if (fromPlanes) {
+      CombinePlanes(line, header.bytesPerLine, descriptor.width, row);
+      rowData = row;
+    } else if (depth == 24) {
+      InterleavePlanes(line, header.bytesPerLine, descriptor.width, row);
+      rowData = row;
+    }
+    descriptor.rowSink(rowData, static_cast<uint16_t>(r));
+  }
+  FreeMemory(row, bufferBytes);
+  FreeMemory(line, bufferBytes);
+  return PictureOk;
+}
+
+int16_t ReadOpenHeader(PictureDescriptor& descriptor) {
+  uint8_t raw[HeaderBytes];
+  Header header;
+  if (!ReadFileHeader(raw, header)) return PictureBadStructure;
+  descriptor.width = header.width;
+  descriptor.height = header.height;
+  descriptor.depth = DepthOf(header);
+  descriptor.backgroundIndex = 0;
+  // width * depth is taken modulo 65536 before the rounding.
+  uint16_t bits = static_cast<uint16_t>(descriptor.width * descriptor.depth);
+  descriptor.dataSize = static_cast<uint32_t>(descriptor.height) * ((bits + 31u) / 32 * 4);
+  if (!Decodable(header)) return PictureBadStructure;
+
+  if (descriptor.depth == 1) {
+    SetBlackAndWhite(descriptor);
+  } else if (descriptor.depth == 8 && header.version >= 5) {
+    SeekPictureFile(PictureFileSize() - (EndPaletteBytes + 1));
+    uint8_t mark = ReadPictureByte();
+    PictureFileStatus();
+    if (mark == PaletteMark) {
+      uint8_t bytes[EndPaletteBytes];
+      if (!ReadPictureExactly(bytes, EndPaletteBytes)) return PictureTruncated;
+      CopyPalette(descriptor, bytes, 256);
+    } else {
+      CopyPalette(descriptor, header.palette, 16);
+    }
+  } else if (header.version == 3) {
+    CopyPalette(descriptor, FixedPalette, 16);
+  } else {
+    CopyPalette(descriptor, header.palette, 16);
+  }
+  return PictureOk;
+}
+
+}  // namespace
+
+int16_t ReadHeader(PictureDescriptor& descriptor, const std::string& path) {
+  if (!OpenPictureForReading(path, 1000, false)) return PictureOpenFailed;
+  SetCompressionText(descriptor, "RLC komprese");
+  descriptor.fileSize = static_cast<uint32_t>(PictureFileSize());
+  int16_t result = ReadOpenHeader(descriptor);
+  ClosePictureFile();
+  PictureFileStatus();
+  return result;
+}
+
+int16_t DecodeRows(PictureDescriptor& descriptor, const std::string& path) {
+  if (!OpenPictureForReading(path, LargestPictureWindow, false)) return PictureOpenFailed;
+  int16_t result = DecodeOpenFile(descriptor);
+  ClosePictureFile();
+  PictureFileStatus();
+  return result;
+}
+
+}  // namespace pcx

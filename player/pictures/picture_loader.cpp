@@ -1,0 +1,249 @@
+#include "player/pictures/picture_loader.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/codepage.h"
+#include "platform/dos_file.h"
+#include "platform/graphics.h"
+#include "player/core/directories.h"
+#include "player/core/palettes.h"
+#include "player/display/drawing.h"
+#include "player/display/picture_store.h"
+#include "player/input/mouse.h"
+#include "player/pictures/colour_reduction.h"
+#include "player/pictures/pcx_reader.h"
+#include "player/pictures/picture_file_reader.h"
+#include "player/pictures/row_converters.h"
+
+std::string PictureName;
+
+namespace {
+
+// State of the load in progress, kept between the calls of the row sinks.
+struct LoadState {
+  uint16_t width = 0;
+  uint16_t height = 0;
+  uint16_t decodedRowBytes = 0;
+  uint16_t planarRowBytes = 0;  // 4 * ceil(width / 8)
+  uint16_t inputShare = 0;      // rows collect below it, planar rows are made from it on
+  uint16_t rowsPerBatch = 0;
+  uint16_t pendingRows = 0;     // rows collected in the input area
+  uint16_t fillPosition = 0;
+  uint32_t storedRows = 0;      // rows written to the picture store
+  RowConverter converter = nullptr;
+};
+
+LoadState load;
+
+// The input share of a stream buffer of the given size, by depth; it leaves
+// room behind the input area for the planar output of a full batch.
+uint16_t InputShare(uint16_t depth, uint16_t bufferSize) {
+  // 16-bit arithmetic: each share is below the buffer size.
+  if (depth == 1) return static_cast<uint16_t>(bufferSize / 5);
+  if (depth <= 4) return static_cast<uint16_t>(bufferSize / 2);
+  if (depth <= 8) return static_cast<uint16_t>(bufferSize / 3 * 2);
+  return static_cast<uint16_t>(bufferSize / 11 * 9);
+}
+
+RowConverter ConverterOfDepth(uint16_t depth) {
+  if (depth == 1) return ConvertMonoRows;
+  if (depth <= 4) return ConvertNibbleRows;
+  if (depth <= 8) return ConvertByteRows;
+  return ConvertRgbRows;
+}
+
+// Lays out the batches of the conversion pass in the stream buffer. False
+// when not even one row and its planar output fit the buffer. A batch is
+// also kept small enough for its planar output to end inside the buffer,
+// which the shares alone do not ensure for very narrow pictures.
+bool PlanBatches(const PictureDescriptor& descriptor, uint16_t pixelClass) {
+  load = LoadState();
+  load.width = descriptor.width;
+  load.height = descriptor.height;
+  uint32_t rowBytes = (static_cast<uint32_t>(descriptor.width) * pixelClass + 7) / 8;
+  uint32_t planarBytes = 4 * ((static_cast<uint32_t>(descriptor.width) + 7) / 8);
+  uint16_t bufferSize = StreamBuffer.buffer == nullptr ? 0 : StreamBuffer.size;
+  load.inputShare = InputShare(descriptor.depth, bufferSize);
+  uint32_t byInput = load.inputShare / (rowBytes + 4);
+  uint32_t byOutput = planarBytes == 0 ? byInput : (bufferSize - load.inputShare) / planarBytes;
+  uint32_t rows = std::min(byInput, byOutput);
+  if (rows == 0) return false;
+  load.decodedRowBytes = static_cast<uint16_t>(rowBytes);
+  load.planarRowBytes = static_cast<uint16_t>(planarBytes);
+  load.rowsPerBatch = static_cast<uint16_t>(rows);
+  load.converter = ConverterOfDepth(descriptor.depth);
+  return true;
+}
+
+void HistogramSink(const uint8_t* rowData, uint16_t) {
+  for (uint32_t x = 0; x < load.width; ++x) ++ColourHistogram[rowData[x]];
+}
+
+// Converts the collected rows and hands them to the picture store in one write.
+void FlushBatch() {
+  uint8_t* output = StreamBuffer.buffer + load.inputShare;
+  load.converter(StreamBuffer.buffer, load.pendingRows, load.decodedRowBytes, load.width, output);
+  WritePictureStore(output, static_cast<uint16_t>(load.pendingRows * load.planarRowBytes));
+  load.storedRows += load.pendingRows;
+  load.pendingRows = 0;
+  load.fillPosition = 0;
+}
+
+// Collects rows in the input area; a batch is flushed when it is full or when
+// the last row of the picture arrives. Rows past the height are dropped, so
+// the store never holds more than the picture.
+void StoreSink(const uint8_t* rowData, uint16_t rowNumber) {
+  if (load.storedRows + load.pendingRows >= load.height) return;
+  std::memcpy(StreamBuffer.buffer + load.fillPosition, rowData, load.decodedRowBytes);
+  load.fillPosition = static_cast<uint16_t>(load.fillPosition + load.decodedRowBytes);
+  ++load.pendingRows;
+  if (load.pendingRows < load.rowsPerBatch && rowNumber < load.height - 1) return;
+  FlushBatch();
+}
+
+// After a decode that ended before the last row: the pending rows are
+// written, and colour-0 rows for those that never came, so that the store
+// always holds the whole picture.
+void CompleteStore() {
+  if (load.pendingRows > 0) FlushBatch();
+  uint8_t* output = StreamBuffer.buffer + load.inputShare;
+  std::memset(output, 0, static_cast<size_t>(load.rowsPerBatch) * load.planarRowBytes);
+  while (load.storedRows < load.height) {
+    uint32_t rows = std::min<uint32_t>(load.rowsPerBatch, load.height - load.storedRows);
+    WritePictureStore(output, static_cast<uint16_t>(rows * load.planarRowBytes));
+    load.storedRows += rows;
+  }
+}
+
+SixteenColours PictureColours(uint16_t pixelClass, const PictureDescriptor& descriptor) {
+  SixteenColours colours;
+  switch (pixelClass) {
+    case 1:
+      std::copy(DefaultPalette.begin(), DefaultPalette.end(), colours.begin());
+      break;
+    case 4:
+      std::copy(descriptor.palette.begin(), descriptor.palette.begin() + 16, colours.begin());
+      break;
+    case 8:
+      colours = ChosenPictureColours();
+      break;
+    default:
+      colours = GreyPalette;
+      break;
+  }
+  return colours;
+}
+
+int16_t LoadSteps(const std::string& path, bool setPalette) {
+  PictureReader reader = ReaderOfFormat(DetectPictureFormat(path));
+  if (reader.ReadHeader == nullptr) return PictureUnknownFormat;
+
+  // A fresh descriptor: palette entries a reader does not fill stay black.
+  PictureDescriptor descriptor;
+  int16_t result = reader.ReadHeader(descriptor, path);
+  if (result != PictureOk) return result;
+
+  // Depths without a class, and sizes the store's geometry cannot hold.
+  uint16_t pixelClass = PixelClassOf(descriptor.depth);
+  if (pixelClass == 0 || descriptor.width > INT16_MAX || descriptor.height > INT16_MAX) {
+    return PictureBadStructure;
+  }
+  if (!PlanBatches(descriptor, pixelClass)) return PictureNoMemory;
+
+  if (pixelClass == 8) {
+    AnalysisPalette = descriptor.palette;
+    ColourHistogram.fill(0);
+    descriptor.rowSink = HistogramSink;
+    result = reader.DecodeRows(descriptor, path);
+    if (result != PictureOk) return result;
+    ChooseSixteenColours();
+  }
+
+  descriptor.rowSink = StoreSink;
+  AssignScreenColours(PictureColours(pixelClass, descriptor));
+  std::copy(ScreenColours.begin(), ScreenColours.end(), PicturePalette.begin());
+
+  RewritePictureStore();
+  result = reader.DecodeRows(descriptor, path);
+  if (result == PictureOk) CompleteStore();
+  EndPictureStoreAccess();
+  if (result != PictureOk) return result;
+
+  StreamBuffer.geometry = {static_cast<int16_t>(load.width), static_cast<int16_t>(load.height), 0, 0, 15, 4};
+  if (setPalette) SetScreenPalette(PicturePalette);
+  return PictureOk;
+}
+
+// The directory part of a path without its closing backslash; a root keeps it.
+std::string DirectoryOfPath(const std::string& path) {
+  size_t end = path.find_last_of("\\/");
+  if (end == std::string::npos) {
+    return path.size() >= 2 && path[1] == ':' ? path.substr(0, 2) : std::string();
+  }
+  if (end == 0 || (end == 2 && path[1] == ':')) return path.substr(0, end + 1);
+  return path.substr(0, end);
+}
+
+}  // namespace
+
+uint16_t DetectPictureFormat(const std::string& path) {
+  if (!OpenPictureForReading(path, 1000, false)) return UnknownFormat;
+  uint8_t b[10];
+  bool complete = ReadPictureExactly(b, sizeof b);
+  ClosePictureFile();
+  PictureFileStatus();
+  if (!complete) return UnknownFormat;
+  if (b[0] == 10 && b[1] < 6) return PcxFormat;
+  if (b[0] == 'G' && b[1] == 'I' && b[2] == 'F') return GifFormat;
+  if ((b[0] == 0x49 && b[1] == 0x49 && b[2] == 0x2A) ||
+      (b[0] == 0x4D && b[1] == 0x4D && b[2] == 0x00 && b[3] == 0x2A)) {
+    return TiffFormat;
+  }
+  if (b[0] == 'B' && b[1] == 'M') return BmpFormat;
+  return UnknownFormat;
+}
+
+PictureReader ReaderOfFormat(uint16_t format) {
+  switch (format) {
+    case PcxFormat: return {pcx::ReadHeader, pcx::DecodeRows};
+    // GIF, TIFF and BMP are recognised; until their readers are there they
+    // load as unknown formats.
+    case GifFormat: return {};
+    case TiffFormat: return {};
+    case BmpFormat: return {};
+    default: return {};
+  }
+}
+
+int16_t LoadPicture(const std::string& path, bool setPalette) {
+  CursorShape kept = MouseState.cursorShape;
+  SetCursorShape(BusyCursor);
+  int16_t result = LoadSteps(path, setPalette);
+  SetCursorShape(kept);
+  return result;
+}
+
+void StartPictureStore(int32_t pictureStoreSize) {
+  OpenPictureStore(TempDirectory + "picture.tmp", pictureStoreSize);
+  StreamBuffer.geometry = {static_cast<int16_t>(Graphics.largestX + 1),
+                           static_cast<int16_t>(Graphics.largestY + 1), 0, 0,
+                           static_cast<uint8_t>(Graphics.colourCount - 1), 4};
+  const std::string noName = Utf8ToKamenicky("bez jména");
+  if (PresentationPath.empty()) {
+    FillBlankPicture(0);
+    PictureName = noName;
+    HideMouse();
+    ClearDevice();
+    ShowMouse();
+    return;
+  }
+  if (LoadPicture(PresentationPath, true) != PictureOk) {
+    FillBlankPicture(0);
+    PictureName = noName;
+    return;
+  }
+  PictureName = PresentationPath;
+  std::string directory = DirectoryOfPath(PresentationPath);
+  if (!directory.empty()) DosChangeDirectory(directory);
+}
