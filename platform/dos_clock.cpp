@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr int64_t MsPerDay = 86400000;
+constexpr int64_t HundredthsPerDay = 8640000;
 // The timer chip counts at 1193180 Hz and interrupts every 65536 counts.
 constexpr int64_t TimerHz = 1193180;
 constexpr int64_t TimerDivisor = 65536;
@@ -19,7 +19,7 @@ struct Clock {
   bool virtualTime = false;
   uint64_t virtualMs = 0;        // virtual: emulated ms since start
   int64_t startMonotonicUs = 0;  // real: host monotonic time at start
-  int64_t startLocalMs = 0;      // virtual: start as local ms since 1970-01-01
+  int64_t startHundredths = 0;   // start as local hundredths since 1970-01-01
   int64_t deadlineUs = 0;        // end of the last pause, in emulated us
   int64_t lastPollUs = -1;       // real: time of the previous poll
 };
@@ -54,17 +54,15 @@ void CivilFromDays(int64_t days, int* year, int* month, int* day) {
   *year = static_cast<int>(yearOfEra + era * 400 + (*month <= 2 ? 1 : 0));
 }
 
-// The present moment as local time in ms since 1970-01-01 (local calendar).
-int64_t LocalNowMs() {
-  if (timer.virtualTime) return timer.startLocalMs + static_cast<int64_t>(timer.virtualMs);
+// Hundredths of a second since 1970-01-01 of the local calendar, now.
+int64_t HostLocalHundredths() {
   timespec now;
   clock_gettime(CLOCK_REALTIME, &now);
   tm local;
   time_t seconds = now.tv_sec;
   localtime_r(&seconds, &local);
   int64_t days = DaysFromCivil(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
-  return days * MsPerDay + ((local.tm_hour * 60 + local.tm_min) * 60 + local.tm_sec) * 1000 +
-         now.tv_nsec / 1000000;
+  return (days * 86400 + (local.tm_hour * 60 + local.tm_min) * 60 + local.tm_sec) * 100 + now.tv_nsec / 10000000;
 }
 
 int64_t NowUs() {
@@ -97,20 +95,23 @@ void StartClock() {
   timer = Clock{};
   timer.virtualTime = Machine().clock == ClockKind::Virtual;
   timer.startMonotonicUs = MonotonicUs();
+  if (!timer.virtualTime) {
+    timer.startHundredths = HostLocalHundredths();
+    return;
+  }
   int year = 1994, month = 5, day = 15, hour = 10, minute = 0, second = 0;
   std::sscanf(Machine().virtualStart.c_str(), "%d-%d-%dT%d:%d:%d", &year, &month, &day, &hour, &minute,
               &second);
-  timer.startLocalMs = DaysFromCivil(year, month, day) * MsPerDay + ((hour * 60 + minute) * 60 + second) * 1000;
+  timer.startHundredths = (DaysFromCivil(year, month, day) * 86400 + (hour * 60 + minute) * 60 + second) * 100;
 }
 
 DosDateTime GetDosDateTime() {
-  int64_t local = LocalNowMs();
-  int64_t days = local / MsPerDay;
-  int64_t msOfDay = local % MsPerDay;
-  // The BIOS counts timer ticks since midnight; DOS turns the count back
-  // into hours to hundredths, so the time moves in steps of about 55 ms.
-  int64_t ticks = msOfDay * TimerHz / (TimerDivisor * 1000);
-  int64_t hundredths = ticks * TimerDivisor * 100 / TimerHz;
+  // The timer ticks from the start on; the time DOS reports is the time of
+  // the last tick, so it moves in steps of about 55 ms (5 or 6 hundredths).
+  int64_t ticks = NowUs() / 1000 * TimerHz / (TimerDivisor * 1000);
+  int64_t moment = timer.startHundredths + ticks * TimerDivisor * 100 / TimerHz;
+  int64_t days = moment / HundredthsPerDay;
+  int64_t ofDay = moment % HundredthsPerDay;
   DosDateTime result;
   int year, month, day;
   CivilFromDays(days, &year, &month, &day);
@@ -118,10 +119,10 @@ DosDateTime GetDosDateTime() {
   result.month = static_cast<uint8_t>(month);
   result.day = static_cast<uint8_t>(day);
   result.dayOfWeek = static_cast<uint8_t>((days + 4) % 7);  // 1970-01-01 was a Thursday
-  result.hour = static_cast<uint8_t>(hundredths / 360000);
-  result.minute = static_cast<uint8_t>(hundredths / 6000 % 60);
-  result.second = static_cast<uint8_t>(hundredths / 100 % 60);
-  result.hundredths = static_cast<uint8_t>(hundredths % 100);
+  result.hour = static_cast<uint8_t>(ofDay / 360000);
+  result.minute = static_cast<uint8_t>(ofDay / 6000 % 60);
+  result.second = static_cast<uint8_t>(ofDay / 100 % 60);
+  result.hundredths = static_cast<uint8_t>(ofDay % 100);
   return result;
 }
 
