@@ -4,18 +4,24 @@
 
 #include <string>
 
-// Start-up step: chooses the window or headless output (MRQ_VIDEO) without
-// opening anything yet.
+// Start-up step: puts the adapter into text mode and chooses the window or
+// headless output (MRQ_VIDEO). Only an explicit MRQ_VIDEO=window checks here
+// that a window can be had (exit 2 with one line on stderr when not); without
+// MRQ_VIDEO the choice is made when a graphics mode first opens the display.
 void StartDisplay();
 
-// Opens the window (when there is one) for the graphics mode, and closes it.
+// Opens the display of the graphics mode just set (a window when there is
+// one) and presents its first frame; CloseDisplay closes it.
 void OpenDisplay();
 void CloseDisplay();
 
-// Window events to the input side, due snapshots, and a frame when the screen
-// changed and 1/60 s of emulated time has passed since the last one.
+// Window events to the input side (mouse positions in screen pixels), due
+// snapshots, and a frame when the screen changed and the emulated time is in
+// a later 1/60 s than the last frame's. MRQ_RECORD gets every frame presented
+// for a change of the screen.
 void ServiceDisplay();
 
 // Writes the screen as shown now (without the mouse cursor) as an RGB PNG;
-// false with one line on stderr when the file cannot be written.
+// false with one line on stderr when there is no graphics screen or the file
+// cannot be written.
 bool WriteSnapshot(const std::string& hostPath);

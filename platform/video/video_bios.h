@@ -1,5 +1,5 @@
-// The video BIOS of the emulated PC (interrupt 10h): the adapter queries
-// answered as MRQ_ADAPTER says, and the DAC block load.
+// The video BIOS of the emulated PC (interrupt 10h): mode set, the adapter
+// queries answered as MRQ_ADAPTER says, and the DAC block load.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +9,17 @@ struct VideoRegisters {
   const uint8_t* esdx = nullptr;  // ES:DX buffer of block functions
 };
 
-// Runs one video BIOS call: 12h/10h EGA information, 1Ah/00h display
-// combination, 10h/12h load a block of DAC registers.
+// Modes of function 00h.
+constexpr uint8_t VideoModeText = 0x03, VideoModeEga16 = 0x10, VideoModeVga16 = 0x12;
+
+// Runs one video BIOS call: 00h set mode (03h, 10h, 12h: the adapter's
+// registers, palette and DAC to their defaults, the planes cleared),
+// 12h/10h EGA information, 1Ah/00h display combination, 10h/12h load a block
+// of DAC registers (BX first register, CX count, ES:DX red, green, blue).
 void VideoBios(VideoRegisters& regs);
+
+// The mode last set (03h until a graphics mode is set).
+uint8_t CurrentVideoMode();
+
+// Width and height of the graphics screen of the current mode; false in text mode.
+bool GraphicsScreenSize(int* width, int* height);
