@@ -135,10 +135,9 @@ SixteenColours PictureColours(uint16_t pixelClass, const PictureDescriptor& desc
   return colours;
 }
 
-int16_t LoadSteps(const std::string& path, bool setPalette) {
-  PictureReader reader = ReaderOfFormat(DetectPictureFormat(path));
-  if (reader.ReadHeader == nullptr) return PictureUnknownFormat;
+}  // namespace
 
+int16_t LoadPictureWith(const PictureReader& reader, const std::string& path, bool setPalette) {
   // A fresh descriptor: palette entries a reader does not fill stay black.
   PictureDescriptor descriptor;
   int16_t result = reader.ReadHeader(descriptor, path);
@@ -174,6 +173,8 @@ int16_t LoadSteps(const std::string& path, bool setPalette) {
   if (setPalette) SetScreenPalette(PicturePalette);
   return PictureOk;
 }
+
+namespace {
 
 // The directory part of a path without its closing backslash; a root keeps it.
 std::string DirectoryOfPath(const std::string& path) {
@@ -219,7 +220,8 @@ PictureReader ReaderOfFormat(uint16_t format) {
 int16_t LoadPicture(const std::string& path, bool setPalette) {
   CursorShape kept = MouseState.cursorShape;
   SetCursorShape(BusyCursor);
-  int16_t result = LoadSteps(path, setPalette);
+  PictureReader reader = ReaderOfFormat(DetectPictureFormat(path));
+  int16_t result = reader.ReadHeader == nullptr ? PictureUnknownFormat : LoadPictureWith(reader, path, setPalette);
   SetCursorShape(kept);
   return result;
 }

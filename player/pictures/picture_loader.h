@@ -23,6 +23,10 @@ PictureReader ReaderOfFormat(uint16_t format);
 // screen palette is set from PicturePalette too. Returns a result code.
 int16_t LoadPicture(const std::string& path, bool setPalette);
 
+// LoadPicture's work after the format is known: the header read, the
+// analysis pass of 8-bit pictures, the colours and the conversion pass.
+int16_t LoadPictureWith(const PictureReader& reader, const std::string& path, bool setPalette);
+
 // Start-up step of the player: opens the picture store on TempDirectory +
 // "picture.tmp" and loads the first picture or fills a blank one.
 void StartPictureStore(int32_t pictureStoreSize);
