@@ -99,7 +99,11 @@ void LimitMouse(const Rect& r) {
   MouseVerticalRange(r.y1 + origin.y, r.y2 + origin.y);
 }
 
-void UnlimitMouse() { LimitMouse(Rect{0, 0, ScreenRect.x2, ScreenRect.y2}); }
+void UnlimitMouse() {
+  if (!MouseState.present) return;
+  MouseHorizontalRange(0, ScreenRect.x2);
+  MouseVerticalRange(0, ScreenRect.y2);
+}
 
 void PlaceMouse(int16_t x, int16_t y) {
   Point origin = ViewportOrigin();

@@ -49,7 +49,8 @@ void ShowMouse();
 // Loads the shape into the driver when its identifier differs from the loaded one.
 void SetCursorShape(const CursorShape& shape);
 
-// Confines the cursor to a viewport-relative rectangle; UnlimitMouse to the screen.
+// Confines the cursor to a viewport-relative rectangle; UnlimitMouse to the
+// whole screen (absolute).
 void LimitMouse(const Rect& r);
 void UnlimitMouse();
 // Moves the cursor to a viewport-relative point.

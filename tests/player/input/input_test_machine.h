@@ -1,0 +1,59 @@
+// The emulated PC as the input tests need it: virtual clock, memory, BIOS
+// keyboard and mouse driver, a 640 x 480 screen in the drawing mirrors, and
+// the input started with its defaults; helpers that type keys.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/bios_keyboard.h"
+#include "platform/dos_clock.h"
+#include "platform/machine_config.h"
+#include "platform/memory_arena.h"
+#include "platform/mouse_driver.h"
+#include "platform/pc_keys.h"
+#include "player/display/drawing.h"
+#include "player/display/rect.h"
+#include "player/input/events.h"
+
+constexpr PcKey RightShiftKey{0x36, false}, NumLockKey{0x45, false}, CapsLockKey{0x3A, false};
+
+inline void StartInputMachine(bool mouse = true) {
+  MutableMachine().clock = ClockKind::Virtual;
+  MutableMachine().mousePresent = mouse;
+  StartClock();
+  StartMemory(500000);
+  StartBiosKeyboard();
+  StartMouseDriver();
+  Graphics = GraphicsState{};
+  Graphics.largestX = 639;
+  Graphics.largestY = 479;
+  Graphics.viewportX2 = 639;
+  Graphics.viewportY2 = 479;
+  ScreenRect = Rect{0, 0, 639, 479};
+  SetInputDefaults();
+  StartInput();
+}
+
+inline void TapPcKey(PcKey key) {
+  PressPcKey(key);
+  ReleasePcKey(key);
+}
+
+// The key position of a script key name.
+inline PcKey NamedKey(const std::string& name) {
+  PcKey key;
+  bool shifted;
+  EXPECT_TRUE(PcKeyFromName(name, &key, &shifted)) << name;
+  return key;
+}
+
+// A BIOS key (scan code << 8 | character) for each character of text, as the
+// US keys give them, put straight into the buffer.
+inline void StoreText(const std::string& text) {
+  for (char c : text) {
+    PcKey key = NamedKey(std::string(1, c));
+    StoreBiosKey(static_cast<uint16_t>(key.scanCode << 8 | static_cast<uint8_t>(c)));
+  }
+}
