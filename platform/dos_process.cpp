@@ -66,6 +66,7 @@ int ParamCount() {
 
 std::string ParamStr(int index) {
   const Process& state = State();
+  if (index == 0) return ProgramPath();
   if (index < 1 || index >= static_cast<int>(state.parameters.size())) return {};
   return state.parameters[static_cast<size_t>(index)];
 }

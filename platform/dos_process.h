@@ -9,7 +9,8 @@
 // the program path of argv[0] in DOS form.
 void StartDosProcess(int argc, char** argv);
 
-// Command-line parameters 1..n (ParamStr); empty beyond the last.
+// Command-line parameters 1..n (ParamStr); 0 is the program path, beyond the
+// last they are empty.
 int ParamCount();
 std::string ParamStr(int index);
 
