@@ -11,6 +11,7 @@
 #include "platform/script.h"
 #include "platform/speaker.h"
 #include "platform/text_screen.h"
+#include "platform/video/display.h"
 
 void StartMachine(int argc, char** argv) {
   LoadMachineConfig();
@@ -24,6 +25,10 @@ void StartMachine(int argc, char** argv) {
   StartBiosKeyboard();
   StartMouseDriver();
   StartHostInput();
+  StartDisplay();
 }
 
-void ServiceMachine() { ServiceHostInput(); }
+void ServiceMachine() {
+  ServiceHostInput();
+  ServiceDisplay();
+}

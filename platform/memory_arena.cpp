@@ -25,6 +25,7 @@ constexpr uint32_t ParagraphBytes = 16;
 struct Arena {
   unsigned char* base = nullptr;
   uint32_t paragraphs = 0;
+  uint32_t bytes = 0;  // the size asked for; the last paragraph may be partly there
   // Free runs: first paragraph -> number of paragraphs, in address order.
   // Kept outside the arena so that a program writing past its block cannot
   // destroy the allocator's own records.
@@ -58,6 +59,14 @@ void Unpoison(void* start, uint32_t bytes) {
   std::abort();
 }
 
+// Usable bytes of a free run: whole paragraphs, except that a run at the end
+// of an arena of an odd size ends with the arena.
+uint32_t RunBytes(uint32_t start, uint32_t count) {
+  uint32_t end = (start + count) * ParagraphBytes;
+  if (end > arena->bytes) end = arena->bytes;
+  return end - start * ParagraphBytes;
+}
+
 }  // namespace
 
 void StartMemory(uint32_t bytes) {
@@ -67,7 +76,8 @@ void StartMemory(uint32_t bytes) {
     Unpoison(arena->base, arena->paragraphs * ParagraphBytes);
     std::free(arena->base);
   }
-  arena->paragraphs = bytes / ParagraphBytes;
+  arena->paragraphs = bytes / ParagraphBytes + (bytes % ParagraphBytes != 0 ? 1 : 0);
+  arena->bytes = bytes;
   arena->freeRuns.clear();
   arena->base = nullptr;
   if (arena->paragraphs == 0) return;
@@ -82,23 +92,24 @@ uint32_t LargestFreeBlock() {
   uint32_t largest = 0;
   if (arena == nullptr) return 0;
   for (const auto& [start, count] : arena->freeRuns) {
-    if (count > largest) largest = count;
+    uint32_t runBytes = RunBytes(start, count);
+    if (runBytes > largest) largest = runBytes;
   }
-  return largest * ParagraphBytes;
+  return largest;
 }
 
 uint32_t FreeMemory() {
   uint32_t total = 0;
   if (arena == nullptr) return 0;
-  for (const auto& [start, count] : arena->freeRuns) total += count;
-  return total * ParagraphBytes;
+  for (const auto& [start, count] : arena->freeRuns) total += RunBytes(start, count);
+  return total;
 }
 
 void* AllocateMemory(uint32_t bytes) {
   if (arena == nullptr || bytes == 0) return nullptr;
   uint32_t needed = bytes / ParagraphBytes + (bytes % ParagraphBytes != 0 ? 1 : 0);
   for (auto run = arena->freeRuns.begin(); run != arena->freeRuns.end(); ++run) {
-    if (run->second < needed) continue;
+    if (run->second < needed || RunBytes(run->first, run->second) < bytes) continue;
     uint32_t start = run->first;
     uint32_t rest = run->second - needed;
     arena->freeRuns.erase(run);

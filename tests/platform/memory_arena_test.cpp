@@ -12,9 +12,18 @@ TEST(MemoryArena, StartsWithOneFreeBlockOfTheConfiguredSize) {
   StartMemory(350000);
   EXPECT_EQ(LargestFreeBlock(), 350000u);
   EXPECT_EQ(FreeMemory(), 350000u);
-  // Sizes that are no whole number of paragraphs keep the whole paragraphs.
+  // A size that is no whole number of paragraphs is there to its last byte,
+  // so the memory budget sees exactly the configured size.
+  StartMemory(350001);
+  EXPECT_EQ(LargestFreeBlock(), 350001u);
   StartMemory(1000);
-  EXPECT_EQ(LargestFreeBlock(), 992u);
+  EXPECT_EQ(LargestFreeBlock(), 1000u);
+  EXPECT_EQ(AllocateMemory(1001), nullptr);
+  void* whole = AllocateMemory(1000);
+  EXPECT_NE(whole, nullptr);
+  EXPECT_EQ(LargestFreeBlock(), 0u);
+  FreeMemory(whole, 1000);
+  EXPECT_EQ(FreeMemory(), 1000u);
   StartMemory(0);
   EXPECT_EQ(LargestFreeBlock(), 0u);
   EXPECT_EQ(AllocateMemory(16), nullptr);
