@@ -28,7 +28,8 @@ enum class DosOpenMode { Read, Write, ReadWrite };
 // "C:\\SHOW\\PREZ1.MRQ", "picture.tmp" or "..\\A.PCX"; '/' is accepted too.
 
 // Host path for a DOS path: the drive's folder, then each component found
-// ignoring case when it does not exist as written. Empty on an unknown drive.
+// ignoring case when it does not exist as written. ".." stops at the drive's
+// root. Empty on an unknown drive or a name with control characters.
 std::string HostPath(const std::string& dosPath);
 
 // DOS form of a host path, through the drive whose folder is its longest prefix.
@@ -36,13 +37,17 @@ std::string HostPath(const std::string& dosPath);
 std::string DosPathOfHost(const std::string& hostPath);
 
 // Creates (or truncates) a file for reading and writing. A temporary file is
-// made with mode 0600 and never through a symbolic link.
+// made with mode 0600 and never through a symbolic link (that gives
+// DosAccessDenied). Only regular files open; others give DosAccessDenied.
+// Closing or using NoDosHandle gives DosFileNotOpen, any other handle that is
+// not open DosInvalidHandle.
 uint16_t DosCreate(const std::string& dosPath, DosHandle* handle, bool temporary = false);
 uint16_t DosOpen(const std::string& dosPath, DosOpenMode mode, DosHandle* handle, bool temporary = false);
 uint16_t DosClose(DosHandle handle);
 uint16_t DosSeek(DosHandle handle, uint32_t position);
 uint16_t DosTell(DosHandle handle, uint32_t* position);
 // Reads up to count bytes; *done tells how many came (0 at the end of the file).
+// Without done (nullptr) fewer bytes than count give DosReadPastEnd.
 uint16_t DosRead(DosHandle handle, void* buffer, uint32_t count, uint32_t* done);
 // Writes count bytes; a short write (disk full) gives DosWriteFailed.
 uint16_t DosWrite(DosHandle handle, const void* buffer, uint32_t count, uint32_t* done);
@@ -55,10 +60,14 @@ std::string DosCurrentDirectory();
 uint16_t DosChangeDirectory(const std::string& dosPath);  // may change the drive too
 uint16_t DosMakeDirectory(const std::string& dosPath);
 
-// Free bytes on a drive (1 = A, 3 = C), -1 for a drive that is not there.
+// Free bytes on a drive (0 = the current one, 1 = A, 3 = C), -1 for a drive
+// that is not there.
 int64_t DosDiskFree(uint8_t drive);
 
 // Test seam: makes creates or writes fail as on a full or write-protected disk.
+// CreateFails: DosCreate and DosMakeDirectory give DosAccessDenied.
+// WriteFails: every DosWrite gives DosWriteFailed and writes nothing.
+// DiskFull: as WriteFails, and DosDiskFree reports 0 bytes.
 enum class DosFault { None, CreateFails, WriteFails, DiskFull };
 void SetDosFault(DosFault fault);
 

@@ -4,7 +4,8 @@
 
 #include <cstdint>
 
-// Start-up step: an arena of the given size, all free.
+// Start-up step: an arena of exactly the given size, all free.
+// Under AddressSanitizer every byte outside a live block is poisoned.
 void StartMemory(uint32_t bytes);
 
 // Size in bytes of the largest free block (MaxAvail).
@@ -15,5 +16,6 @@ uint32_t FreeMemory();
 // A block of at least bytes (rounded up to whole paragraphs), or nullptr when
 // no free block is large enough. Zero bytes gives nullptr.
 void* AllocateMemory(uint32_t bytes);
-// Returns a block; the size must be the one it was allocated with.
+// Returns a block; the size must be the one it was allocated with. Freeing
+// what is not an allocated block ends the program: it is a fault of the caller.
 void FreeMemory(void* block, uint32_t bytes);

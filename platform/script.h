@@ -33,7 +33,8 @@ struct Script {
 bool ParseScript(const std::string& text, Script* script, int* badLine, std::string* reason);
 
 // Start-up step: loads MRQ_SCRIPT when set; a malformed or unreadable script
-// ends the program with exit code 2 and the line number on stderr.
+// ends the program with exit code 2 and the line number on stderr. Snapshot
+// paths are made absolute from the host's current folder.
 void StartScript();
 
 // The next input event (key, mouse, hold, release) whose time has come, in
