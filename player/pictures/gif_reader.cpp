@@ -1,0 +1,302 @@
+#include "player/pictures/gif_reader.h"
+
+#include <cstring>
+
+#include "platform/memory_arena.h"
+#include "player/pictures/picture_file_reader.h"
+
+namespace gif {
+namespace {
+
+constexpr int16_t HeaderWindow = 1000;
+// Returned by ReadUpToImage when the file ends before any image.
+constexpr int16_t NoImage = -1;
+
+// The LZW tables, one block: string stack, suffix characters, prefix codes.
+constexpr uint16_t TableEntries = 4096;
+constexpr uint32_t TableBytes = 16384;
+constexpr uint16_t LargestCodeWidth = 12;
+
+struct Image {
+  uint16_t width = 0;
+  uint16_t height = 0;
+  uint16_t depth = 0;
+  uint8_t flags = 0;  // bit 7 local colour table, bit 6 interlaced
+};
+
+bool ReadByte(uint8_t& value) {
+  value = ReadPictureByte();
+  return PictureFileStatus() == 0;
+}
+
+void SkipBytes(uint32_t count) { SeekPictureFile(PictureFilePosition() + static_cast<int32_t>(count)); }
+
+// Length byte and that many bytes, until a length of 0 or the file's end.
+void SkipSubBlocks() {
+  uint8_t length;
+  while (ReadByte(length) && length != 0) SkipBytes(length);
+}
+
+void SkipExtension() {
+  uint8_t label;
+  if (!ReadByte(label)) return;
+  uint8_t fixedPart[13];
+  switch (label) {
+    case 0x01:  // plain text
+      if (ReadPictureExactly(fixedPart, 13)) SkipSubBlocks();
+      break;
+    case 0xF9:  // graphic control
+      ReadPictureExactly(fixedPart, 6);
+      break;
+    case 0xFF:  // application
+      if (ReadPictureExactly(fixedPart, 12)) SkipSubBlocks();
+      break;
+    default:  // comment and any other
+      SkipSubBlocks();
+      break;
+  }
+}
+
+// Block scan up to an image descriptor's ','; false at a 0 byte or the file's end.
+bool FindImage() {
+  uint8_t introducer;
+  while (ReadByte(introducer) && introducer != 0) {
+    if (introducer == ',') return true;
+    if (introducer == '!') SkipExtension();
+  }
+  return false;
+}
+
+// A colour table of the size the flags give, into the palette or skipped.
+int16_t ReadColourTable(PictureDescriptor& descriptor, uint8_t flags, bool intoPalette) {
+  const uint16_t bytes = 3 * (2u << (flags & 7));
+  if (!intoPalette) {
+    SkipBytes(bytes);
+    return PictureOk;
+  }
+  uint8_t table[768];
+  if (!ReadPictureExactly(table, bytes)) return PictureTruncated;
+  for (uint16_t i = 0; i < bytes / 3; ++i) {
+    descriptor.palette[i] = {table[3 * i], table[3 * i + 1], table[3 * i + 2]};
+  }
+  return PictureOk;
+}
+
+// Reads the screen descriptor, the blocks before the first image, its
+// descriptor and its local colour table. The colour tables go into the
+// palette when intoPalette is set and are skipped otherwise.
+int16_t ReadUpToImage(PictureDescriptor& descriptor, Image& image, bool intoPalette) {
+  uint8_t screen[13];
+  if (!ReadPictureExactly(screen, 13) || std::memcmp(screen, "GIF", 3) != 0) {
+    return PictureBadStructure;
+  }
+  image.depth = (screen[10] & 7) + 1;
+  descriptor.backgroundIndex = screen[11];
+  if (screen[10] & 0x80) {
+    const int16_t result = ReadColourTable(descriptor, screen[10], intoPalette);
+    if (result != PictureOk) return result;
+  }
+  if (!FindImage()) return NoImage;
+  uint8_t imageDescriptor[9];
+  if (!ReadPictureExactly(imageDescriptor, 9)) return PictureTruncated;
+  image.width = LittleEndian16(imageDescriptor + 4);
+  image.height = LittleEndian16(imageDescriptor + 6);
+  image.flags = imageDescriptor[8];
+  if (image.flags & 0x80) {
+    const int16_t result = ReadColourTable(descriptor, image.flags, intoPalette);
+    if (result != PictureOk) return result;
+    image.depth = (image.flags & 7) + 1;
+  }
+  // A picture without pixels cannot be shown.
+  if (image.width == 0 || image.height == 0) return PictureBadStructure;
+  return PictureOk;
+}
+
+// Collects decoded pixels into rows, packs each full row for its pixel class
+// and hands it on. Pixels past the last row are dropped.
+class RowBuilder {
+ public:
+  RowBuilder(const PictureDescriptor& descriptor, const Image& image, uint8_t* pixels,
+             uint8_t* packed)
+      : sink_(descriptor.rowSink), width_(image.width), height_(image.height),
+        depth_(image.depth), pixels_(pixels), packed_(packed) {}
+
+  void Put(uint8_t pixel) {
+    if (row_ >= height_) return;
+    pixels_[x_++] = pixel;
+    if (x_ == width_) {
+      sink_(Pack(), row_);
+      x_ = 0;
+      ++row_;
+    }
+  }
+
+ private:
+  const uint8_t* Pack() {
+    if (depth_ >= 5) return pixels_;
+    if (depth_ == 1) {
+      for (uint16_t k = 0; k < (width_ + 7) / 8; ++k) {
+        uint8_t byte = 0;
+        for (uint16_t x = 8 * k; x < 8 * k + 8 && x < width_; ++x) {
+          byte |= static_cast<uint8_t>((pixels_[x] & 1) << (7 - x % 8));
+        }
+        packed_[k] = byte;
+      }
+    } else {
+      for (uint16_t k = 0; 2 * k < width_; ++k) {
+        const uint8_t right = 2 * k + 1 < width_ ? pixels_[2 * k + 1] & 15 : 0;
+        packed_[k] = static_cast<uint8_t>((pixels_[2 * k] & 15) << 4 | right);
+      }
+    }
+    return packed_;
+  }
+
+  RowSink sink_;
+  uint16_t width_, height_, depth_;
+  uint8_t* pixels_;
+  uint8_t* packed_;
+  uint16_t x_ = 0;
+  uint16_t row_ = 0;
+};
+
+// Codes of the data sub-blocks, least significant bit first, taken byte by
+// byte from the file reader's window.
+class CodeReader {
+ public:
+  // False when the code stream ends (a length byte of 0, or the file's end)
+  // before the code is complete.
+  bool Read(uint16_t codeWidth, uint16_t& code) {
+    while (bitCount_ < codeWidth) {
+      if (blockLeft_ == 0 && (!ReadByte(blockLeft_) || blockLeft_ == 0)) return false;
+      uint8_t byte;
+      if (!ReadByte(byte)) return false;
+      --blockLeft_;
+      bits_ |= static_cast<uint32_t>(byte) << bitCount_;
+      bitCount_ += 8;
+    }
+    code = static_cast<uint16_t>(bits_ & ((1u << codeWidth) - 1));
+    bits_ >>= codeWidth;
+    bitCount_ -= codeWidth;
+    return true;
+  }
+
+ private:
+  uint32_t bits_ = 0;
+  uint16_t bitCount_ = 0;
+  uint8_t blockLeft_ = 0;
+};
+
+int16_t DecodeCodes(uint8_t minimumCodeSize, uint8_t* tables, RowBuilder& rows) {
+  uint8_t* stack = tables;
+  uint8_t* suffix = tables + TableEntries;
+  uint16_t* prefix = reinterpret_cast<uint16_t*>(tables + 2 * TableEntries);
+  const uint16_t clear = static_cast<uint16_t>(1u << minimumCodeSize);
+  const uint16_t end = clear + 1;
+  uint16_t nextFree = clear + 2;
+  uint16_t codeWidth = minimumCodeSize + 1;
+  uint16_t limit = static_cast<uint16_t>(1u << codeWidth);
+  int32_t previous = -1;
+  uint8_t first = 0;
+  CodeReader codes;
+  for (;;) {
+    uint16_t code;
+    if (!codes.Read(codeWidth, code)) return PictureBadStructure;
+    if (code == end) return PictureOk;
+    if (code > nextFree) return PictureBadStructure;
+    if (code == clear) {
+      nextFree = clear + 2;
+      codeWidth = minimumCodeSize + 1;
+      limit = static_cast<uint16_t>(1u << codeWidth);
+      previous = -1;
+      continue;
+    }
+    // Every entry's prefix is a lower code, so a string is at most 4096
+    // characters long and the stack cannot overflow.
+    uint16_t depth = 0;
+    uint16_t c = code;
+    if (code == nextFree) {
+      if (previous < 0) return PictureBadStructure;
+      stack[depth++] = first;
+      c = static_cast<uint16_t>(previous);
+    }
+    while (c >= clear) {
+      stack[depth++] = suffix[c];
+      c = prefix[c];
+    }
+    first = static_cast<uint8_t>(c);
+    rows.Put(first);
+    while (depth > 0) rows.Put(stack[--depth]);
+    if (nextFree < TableEntries && previous >= 0) {
+      prefix[nextFree] = static_cast<uint16_t>(previous);
+      suffix[nextFree] = first;
+      ++nextFree;
+      if (nextFree == limit && codeWidth < LargestCodeWidth) {
+        ++codeWidth;
+        limit = static_cast<uint16_t>(limit << 1);
+      }
+    }
+    previous = code;
+  }
+}
+
+int16_t DecodeImage(const PictureDescriptor& descriptor, const Image& image,
+                    uint8_t minimumCodeSize) {
+  if (minimumCodeSize < 2 || minimumCodeSize > 8) return PictureBadStructure;
+  const uint32_t rowBytes = RowBufferBytes(PixelClassOf(image.depth), image.width);
+  auto* tables = static_cast<uint8_t*>(AllocateMemory(TableBytes));
+  auto* pixels = static_cast<uint8_t*>(AllocateMemory(rowBytes));
+  auto* packed = static_cast<uint8_t*>(AllocateMemory(rowBytes));
+  int16_t result = PictureNoMemory;
+  if (tables != nullptr && pixels != nullptr && packed != nullptr) {
+    RowBuilder rows(descriptor, image, pixels, packed);
+    result = DecodeCodes(minimumCodeSize, tables, rows);
+  }
+  if (packed != nullptr) FreeMemory(packed, rowBytes);
+  if (pixels != nullptr) FreeMemory(pixels, rowBytes);
+  if (tables != nullptr) FreeMemory(tables, TableBytes);
+  return result;
+}
+
+}  // namespace
+
+int16_t ReadHeader(PictureDescriptor& descriptor, const std::string& path) {
+  if (!OpenPictureForReading(path, HeaderWindow, false)) return PictureOpenFailed;
+  descriptor.fileSize = static_cast<uint32_t>(PictureFileSize());
+  SetCompressionText(descriptor, "LZW komprese");
+  Image image;
+  int16_t result = ReadUpToImage(descriptor, image, true);
+  if (result == NoImage) result = PictureBadStructure;
+  if (result == PictureOk) {
+    descriptor.width = image.width;
+    descriptor.height = image.height;
+    descriptor.depth = image.depth;
+    descriptor.dataSize = (image.width + 7u) / 8 * image.depth * image.height;
+    if (image.depth == 1) SetBlackAndWhite(descriptor);
+  }
+  ClosePictureFile();
+  PictureFileStatus();
+  return result;
+}
+
+int16_t DecodeRows(PictureDescriptor& descriptor, const std::string& path) {
+  if (!OpenPictureForReading(path, LargestPictureWindow, false)) return PictureOpenFailed;
+  Image image;
+  int16_t result = ReadUpToImage(descriptor, image, false);
+  if (result == NoImage) {
+    result = PictureOk;  // the header read has refused such a file already
+  } else if (result == PictureOk) {
+    uint8_t minimumCodeSize;
+    if (!ReadByte(minimumCodeSize)) {
+      result = PictureBadStructure;
+    } else {
+      descriptor.imageFlags = image.flags;
+      result = (image.flags & 0x40) ? PictureUnknownFormat
+                                    : DecodeImage(descriptor, image, minimumCodeSize);
+    }
+  }
+  ClosePictureFile();
+  PictureFileStatus();
+  return result;
+}
+
+}  // namespace gif
