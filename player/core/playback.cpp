@@ -49,6 +49,19 @@ Rect PictureRect() {
   return r;
 }
 
+constexpr int32_t TenthsPerDay = 864000;
+
+// How far the clock fell back between two readings, so that a wait can keep
+// its length. At the turn of a month the day starts again at 1: the days of
+// the old month fall away, exactly. A clock set back within a month is taken
+// as if no time had passed between the readings.
+Real6 ClockFallBack(Real6 previous, Real6 now) {
+  int32_t previousDay = (previous / Real6::FromInt(TenthsPerDay)).Trunc();
+  int32_t nowDay = (now / Real6::FromInt(TenthsPerDay)).Trunc();
+  if (nowDay < previousDay) return Real6::FromInt(previousDay * TenthsPerDay);
+  return previous - now;
+}
+
 Real6 Tenths(uint8_t seconds) { return Real6::FromInt(int32_t{seconds} * 10); }
 
 }  // namespace
@@ -111,7 +124,7 @@ bool FinishPresentation(bool aborted) {
 
 Real6 ClockTenths() {
   DosDateTime now = GetDosDateTime();
-  int32_t whole = int32_t{now.day} * 864000 + int32_t{now.hour} * 36000 + int32_t{now.minute} * 600 +
+  int32_t whole = int32_t{now.day} * TenthsPerDay + int32_t{now.hour} * 36000 + int32_t{now.minute} * 600 +
                   int32_t{now.second} * 10;
   return Real6::FromInt(whole) + Real6::FromInt(now.hundredths) / Real6::FromInt(10);
 }
@@ -127,9 +140,7 @@ bool WaitTenths(Real6 tenths) {
     if (InputEvent.key == EscKey) result = true;
     if (InputEvent.kind != EventNothing && !ButtonDown(InputEvent.mouseAction)) break;
     Real6 now = ClockTenths();
-    // At the turn of a month the day starts again at 1 and the clock falls
-    // back by weeks: move the deadline with it, so the wait keeps its length.
-    if (now < previous) deadline = deadline + (now - previous);
+    if (now < previous) deadline = deadline - ClockFallBack(previous, now);
     previous = now;
     if (now > deadline) break;
   }
