@@ -1,0 +1,163 @@
+#include "player/pictures/colour_reduction.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+
+#include "player/display/picture_store.h"
+
+namespace {
+
+class ColourReductionTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    StartPictureStoreModule();  // sets the reserved colours
+    ColourHistogram.fill(0);
+    // Neither near white nor near black, unless a test says so.
+    AnalysisPalette.fill(RgbColour{100, 150, 200});
+  }
+
+  static std::array<uint8_t, 16> Places(std::initializer_list<uint8_t> first, uint8_t rest) {
+    std::array<uint8_t, 16> places;
+    places.fill(rest);
+    std::copy(first.begin(), first.end(), places.begin());
+    return places;
+  }
+};
+
+TEST_F(ColourReductionTest, StartUpReservesBlackWhiteAndTheGreys) {
+  EXPECT_EQ(ReservedColours, (std::array<uint8_t, 4>{0, 15, 14, 13}));
+}
+
+TEST_F(ColourReductionTest, NearColoursAreMergedIntoTheMostFrequent) {
+  AnalysisPalette.fill(RgbColour{0, 0, 0});
+  AnalysisPalette[10] = {100, 100, 100};
+  AnalysisPalette[11] = {104, 96, 108};  // within 8 of entry 10 in every component
+  AnalysisPalette[12] = {110, 100, 100};  // red 10 away: stays
+  ColourHistogram[10] = 500;
+  ColourHistogram[11] = 300;
+  ColourHistogram[12] = 200;
+  ChooseSixteenColours();
+  // Black (value 0, unused) first; then 10 and 12 by count, 11 was merged
+  // although it is more frequent than 12; the last value repeats.
+  EXPECT_EQ(ChosenColours, Places({0, 10, 12}, 12));
+  EXPECT_EQ(ByteColourMap[11], 1) << "11 is shown as 10";
+  EXPECT_EQ(ByteColourMap[12], 15) << "an index at several places maps to the last";
+  EXPECT_EQ(ByteColourMap[10], 1);
+  EXPECT_EQ(ByteColourMap[200], 0) << "black entries map to black";
+}
+
+TEST_F(ColourReductionTest, ReservedPlacesForWhiteAndBlack) {
+  struct Case {
+    const char* what;
+    std::array<uint8_t, 16> places;
+  };
+  // Used values 1..20 with counts 100 + value, well apart from each other.
+  auto useTwenty = [] {
+    for (int v = 1; v <= 20; ++v) {
+      AnalysisPalette[v] = {static_cast<uint8_t>(60 + 9 * v), static_cast<uint8_t>(200 - 7 * v), 100};
+      ColourHistogram[v] = 100 + v;
+    }
+  };
+  {
+    useTwenty();
+    AnalysisPalette[255] = {250, 240, 230};  // near white, never used
+    ChooseSixteenColours();
+    EXPECT_EQ(ChosenColours, (std::array<uint8_t, 16>{255, 20, 19, 18, 17, 16, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6}));
+  }
+  {
+    SetUp();
+    useTwenty();
+    AnalysisPalette[0] = {10, 20, 30};  // black
+    ChooseSixteenColours();
+    EXPECT_EQ(ChosenColours, (std::array<uint8_t, 16>{0, 20, 19, 18, 17, 16, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6}));
+  }
+  {
+    SetUp();
+    useTwenty();
+    AnalysisPalette[7] = {0, 0, 0};      // a used black and a used white
+    AnalysisPalette[3] = {255, 255, 255};
+    ChooseSixteenColours();
+    EXPECT_EQ(ChosenColours, (std::array<uint8_t, 16>{3, 7, 20, 19, 18, 17, 16, 15, 14, 13, 12, 11, 10, 9, 8, 6}));
+  }
+}
+
+TEST_F(ColourReductionTest, FewColoursRepeatTheLastOne) {
+  const uint8_t values[] = {40, 7, 99, 180, 3};
+  const RgbColour colours[] = {{200, 0, 0}, {0, 200, 0}, {0, 0, 200}, {200, 200, 0}, {0, 200, 200}};
+  const int32_t counts[] = {50, 40, 40, 30, 10};
+  for (int i = 0; i < 5; ++i) {
+    AnalysisPalette[values[i]] = colours[i];
+    ColourHistogram[values[i]] = counts[i];
+  }
+  ChooseSixteenColours();
+  // By count, equal counts in value order.
+  EXPECT_EQ(ChosenColours, Places({40, 7, 99, 180, 3}, 3));
+  EXPECT_EQ(ByteColourMap[40], 0);
+  EXPECT_EQ(ByteColourMap[7], 1);
+  EXPECT_EQ(ByteColourMap[99], 2);
+  EXPECT_EQ(ByteColourMap[180], 3);
+  EXPECT_EQ(ByteColourMap[3], 15);
+  // Unused entries (100, 150, 200) are nearest to (0, 200, 200): sum 150,
+  // against 250 for (0, 0, 200).
+  EXPECT_EQ(NearestColours[0], 3);
+  EXPECT_EQ(ChosenPictureColours()[2], (RgbColour{0, 0, 200}));
+}
+
+TEST_F(ColourReductionTest, NearestTieGoesToTheEarlierPlace) {
+  AnalysisPalette[1] = {100, 100, 100};
+  AnalysisPalette[2] = {120, 100, 100};
+  AnalysisPalette[3] = {110, 100, 100};  // 10 from both
+  ColourHistogram[1] = 10;
+  ColourHistogram[2] = 20;
+  ChooseSixteenColours();
+  EXPECT_EQ(ChosenColours[0], 2);
+  EXPECT_EQ(ChosenColours[1], 1);
+  EXPECT_EQ(NearestColours[3], 2);
+}
+
+TEST_F(ColourReductionTest, DefaultPaletteKeepsItsPlaces) {
+  SixteenColours colours;
+  std::copy(DefaultPalette.begin(), DefaultPalette.end(), colours.begin());
+  AssignScreenColours(colours);
+  for (uint8_t i = 0; i < 16; ++i) EXPECT_EQ(ColourSlotMap[i], i);
+  EXPECT_EQ(ScreenColours, colours);
+}
+
+TEST_F(ColourReductionTest, GreyLevelsAroundTheReservedColours) {
+  AssignScreenColours(GreyPalette);
+  const std::array<uint8_t, 16> expected = {0, 1, 2, 3, 4, 5, 6, 7, 13, 8, 9, 10, 14, 11, 12, 15};
+  EXPECT_EQ(ColourSlotMap, expected);
+  for (int level = 0; level < 16; ++level) EXPECT_EQ(ScreenColours[expected[level]], GreyPalette[level]);
+}
+
+TEST_F(ColourReductionTest, ReservedChoiceIsNotAPlainMinimum) {
+  SixteenColours colours;
+  colours.fill(RgbColour{255, 255, 255});
+  colours[4] = {0, 0, 19};  // weighted 209, plain 19
+  colours[6] = {15, 0, 0};  // weighted 450: within 500 of 209, plain 15 is smaller
+  AssignScreenColours(colours);
+  EXPECT_EQ(ColourSlotMap[6], 0);
+  EXPECT_EQ(ScreenColours[0], (RgbColour{15, 0, 0}));
+  // Among equal candidates the later one wins: the last whites become white
+  // and light grey; grey goes to (0, 0, 19), the rest fill 1 to 12 in order.
+  EXPECT_EQ(ColourSlotMap[15], 15);
+  EXPECT_EQ(ColourSlotMap[14], 14);
+  EXPECT_EQ(ColourSlotMap[4], 13);
+  EXPECT_EQ(ColourSlotMap[0], 1);
+  EXPECT_EQ(ColourSlotMap[13], 12);
+}
+
+TEST_F(ColourReductionTest, GreyLevelWeights) {
+  struct Case {
+    uint8_t red, green, blue, level;
+  };
+  const Case cases[] = {
+      {255, 255, 255, 15}, {255, 0, 0, 4}, {0, 0, 255, 1}, {0, 255, 0, 9}, {0, 0, 0, 0}, {16, 16, 16, 1}, {15, 15, 15, 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(GreyLevel(c.red, c.green, c.blue), c.level) << int(c.red) << "," << int(c.green) << "," << int(c.blue);
+  }
+}
+
+}  // namespace

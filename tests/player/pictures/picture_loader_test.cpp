@@ -1,0 +1,334 @@
+#include "player/pictures/picture_loader.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/codepage.h"
+#include "platform/dos_file.h"
+#include "platform/machine_config.h"
+#include "platform/memory_arena.h"
+#include "player/core/directories.h"
+#include "player/display/drawing.h"
+#include "player/display/picture_store.h"
+#include "player/pictures/colour_reduction.h"
+#include "tests/test_support.h"
+
+namespace {
+
+// A format reader that makes its picture up: the header it reports, how many
+// rows it delivers and what each operation returns are set by the test, and
+// it notes what the pipeline did with it.
+struct FakePicture {
+  uint16_t width = 640, height = 480, depth = 8;
+  Palette palette = {};
+  uint32_t rowsDelivered = 480;
+  int16_t headerResult = 0;
+  int16_t analysisResult = 0;
+  int16_t conversionResult = 0;
+  // Observations.
+  int headerReads = 0;
+  int decodes = 0;
+  bool paletteZeroAtHeader = true;
+  std::vector<int32_t> storePositions;  // after each row of the last decode
+};
+
+FakePicture fake;
+
+uint8_t RowByte(uint32_t row, uint32_t i) { return static_cast<uint8_t>(row * 31 + i * 7 + i / 5); }
+
+int16_t FakeReadHeader(PictureDescriptor& d, const std::string&) {
+  ++fake.headerReads;
+  for (const RgbColour& c : d.palette) fake.paletteZeroAtHeader = fake.paletteZeroAtHeader && c == RgbColour{};
+  d.width = fake.width;
+  d.height = fake.height;
+  d.depth = fake.depth;
+  d.palette = fake.palette;
+  return fake.headerResult;
+}
+
+int16_t FakeDecodeRows(PictureDescriptor& d, const std::string&) {
+  ++fake.decodes;
+  bool analysis = fake.depth >= 5 && fake.depth <= 8 && fake.decodes == 1;
+  if (analysis && fake.analysisResult != 0) return fake.analysisResult;
+  fake.storePositions.clear();
+  std::vector<uint8_t> row(RowBufferBytes(PixelClassOf(d.depth), d.width));
+  for (uint32_t r = 0; r < fake.rowsDelivered; ++r) {
+    for (uint32_t i = 0; i < row.size(); ++i) row[i] = RowByte(r, i);
+    d.rowSink(row.data(), static_cast<uint16_t>(r));
+    fake.storePositions.push_back(PictureStorePosition());
+  }
+  return analysis ? 0 : fake.conversionResult;
+}
+
+const PictureReader FakeReader = {FakeReadHeader, FakeDecodeRows};
+
+int PlanarPixel(const std::vector<uint8_t>& row, int planeBytes, int x) {
+  int colour = 0;
+  for (int plane = 0; plane < 4; ++plane) colour |= (row[plane * planeBytes + x / 8] >> (7 - x % 8) & 1) << plane;
+  return colour;
+}
+
+class PictureLoaderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    MutableMachine().drives = {{'C', scratch.path()}};
+    StartDosFiles();
+    StartMemory(600000);
+    StreamBuffer = StreamBufferRecord();
+    StartPictureStoreModule();
+    OpenStreamBuffer(32000);
+    OpenPictureStore("C:\\picture.tmp", 156000);
+    TakeIoError();
+    fake = FakePicture();
+  }
+
+  void TearDown() override {
+    TakeIoError();
+    MutableMachine().drives = {{'C', "/"}};
+    StartDosFiles();
+  }
+
+  // Puts a marker picture of 1000 bytes into the store.
+  static void FillStoreWithMarker() {
+    RewritePictureStore();
+    std::vector<uint8_t> marker(1000, 0x5A);
+    WritePictureStore(marker.data(), 1000);
+    EndPictureStoreAccess();
+    StreamBuffer.geometry = {1, 2, 0, 0, 15, 4};
+  }
+
+  static std::vector<uint8_t> StoredRow(int y, int width) {
+    std::vector<uint8_t> row(static_cast<size_t>(4 * ((width + 7) / 8)));
+    SeekPictureStore(static_cast<int32_t>(y * row.size()));
+    ReadPictureStore(row.data(), static_cast<uint16_t>(row.size()));
+    EndPictureStoreAccess();
+    return row;
+  }
+
+  ScratchFolder scratch;
+};
+
+TEST_F(PictureLoaderTest, FormatFromTheFirstTenBytes) {
+  struct Case {
+    std::string bytes;
+    uint16_t format;
+  };
+  const std::string pad(8, '\0');
+  const Case cases[] = {
+      {std::string("\x0a\x05", 2) + pad, PcxFormat},
+      {std::string("\x0a\x00", 2) + pad, PcxFormat},
+      {std::string("\x0a\x06", 2) + pad, UnknownFormat},
+      {"GIF89a" + pad, GifFormat},
+      {std::string("II*\0", 4) + pad, TiffFormat},
+      {std::string("MM\0*", 4) + pad, TiffFormat},
+      {std::string("MM\0\0", 4) + pad, UnknownFormat},
+      {std::string("II\0*", 4) + pad, UnknownFormat},
+      {"BM" + pad, BmpFormat},
+      {std::string("\x0a\x05", 2) + std::string(7, '\0'), UnknownFormat},  // 9 bytes
+      {"", UnknownFormat},
+  };
+  for (const Case& c : cases) {
+    WriteHostFile(scratch.File("pic"), c.bytes);
+    EXPECT_EQ(DetectPictureFormat("C:\\pic"), c.format) << c.bytes.size() << " bytes";
+  }
+  EXPECT_EQ(DetectPictureFormat("C:\\missing.pcx"), UnknownFormat);
+  EXPECT_EQ(LoadPicture("C:\\missing.pcx", false), PictureUnknownFormat);
+  WriteHostFile(scratch.File("nine"), std::string("\x0a\x05", 2) + std::string(7, '\0'));
+  EXPECT_EQ(LoadPicture("C:\\nine", false), PictureUnknownFormat);
+}
+
+TEST_F(PictureLoaderTest, EightBitPicturesAreDecodedTwice) {
+  struct Case {
+    uint16_t depth;
+    int decodes;
+  };
+  const Case cases[] = {{1, 1}, {4, 1}, {8, 2}, {24, 1}, {2, 1}, {6, 2}, {16, 1}};
+  for (const Case& c : cases) {
+    fake = FakePicture();
+    fake.depth = c.depth;
+    EXPECT_EQ(LoadPictureWith(FakeReader, "x", false), 0) << c.depth;
+    EXPECT_EQ(fake.headerReads, 1);
+    EXPECT_EQ(fake.decodes, c.decodes) << c.depth;
+  }
+}
+
+TEST_F(PictureLoaderTest, RowsAreWrittenInBatches) {
+  struct Case {
+    uint16_t depth;
+    uint32_t rowsPerBatch;
+  };
+  // 640 pixels, 32000-byte buffer: shares 6400, 16000, 21332 and 26181 bytes.
+  // For 8 bits: 14 full batches of 33 rows, then one of 18.
+  const Case cases[] = {{1, 76}, {4, 49}, {8, 33}, {24, 13}};
+  for (const Case& c : cases) {
+    fake = FakePicture();
+    fake.depth = c.depth;
+    ASSERT_EQ(LoadPictureWith(FakeReader, "x", false), 0);
+    ASSERT_EQ(fake.storePositions.size(), 480u);
+    uint32_t fullBatches = 480 / c.rowsPerBatch;
+    for (uint32_t r = 0; r < 480; ++r) {
+      uint32_t written = r == 479 ? 480 : std::min((r + 1) / c.rowsPerBatch, fullBatches) * c.rowsPerBatch;
+      ASSERT_EQ(fake.storePositions[r], static_cast<int32_t>(written * 320)) << "depth " << c.depth << " row " << r;
+    }
+  }
+}
+
+TEST_F(PictureLoaderTest, StoreHoldsTheWholePictureAfterALoad) {
+  struct Case {
+    uint16_t width, height, depth;
+    uint32_t delivered;
+  };
+  const Case cases[] = {
+      {640, 480, 4, 480}, {101, 37, 8, 37}, {3, 200, 24, 200}, {1, 1, 1, 1},
+      {640, 480, 4, 100},  // the decode ended early: pending rows and blank ones
+      {50, 10, 1, 15},     // rows past the height are dropped
+  };
+  for (const Case& c : cases) {
+    fake = FakePicture();
+    fake.width = c.width;
+    fake.height = c.height;
+    fake.depth = c.depth;
+    fake.rowsDelivered = c.delivered;
+    ASSERT_EQ(LoadPictureWith(FakeReader, "x", false), 0);
+    int planeBytes = (c.width + 7) / 8;
+    EXPECT_EQ(PictureStoreSize(), c.height * 4 * planeBytes) << c.width << "x" << c.height;
+    EXPECT_EQ(StreamBuffer.geometry.width, c.width);
+    EXPECT_EQ(StreamBuffer.geometry.height, c.height);
+    EXPECT_EQ(StreamBuffer.geometry.highestColour, 15);
+    EXPECT_EQ(StreamBuffer.geometry.planes, 4);
+    for (uint32_t y = c.delivered; y < c.height; ++y) {
+      std::vector<uint8_t> row = StoredRow(static_cast<int>(y), c.width);
+      ASSERT_EQ(row, std::vector<uint8_t>(row.size(), 0)) << "missing row " << y;
+    }
+  }
+  EXPECT_EQ(TakeIoError(), 0);
+}
+
+TEST_F(PictureLoaderTest, StoredPixelsByClass) {
+  // 4 bits with the default colours: each nibble keeps its index.
+  fake.depth = 4;
+  fake.width = 21;
+  fake.height = 3;
+  fake.rowsDelivered = 3;
+  std::copy(DefaultPalette.begin(), DefaultPalette.end(), fake.palette.begin());
+  ASSERT_EQ(LoadPictureWith(FakeReader, "x", false), 0);
+  for (int y = 0; y < 3; ++y) {
+    std::vector<uint8_t> row = StoredRow(y, 21);
+    for (int x = 0; x < 21; ++x) {
+      int nibble = x % 2 == 0 ? RowByte(y, x / 2) >> 4 : RowByte(y, x / 2) & 15;
+      ASSERT_EQ(PlanarPixel(row, 3, x), nibble) << x << "," << y;
+    }
+  }
+  for (int i = 0; i < 16; ++i) EXPECT_EQ(PicturePalette[i], DefaultPalette[i]);
+
+  // 1 bit: a set bit is white whatever the file's palette says.
+  fake = FakePicture();
+  fake.depth = 1;
+  fake.width = 20;
+  fake.height = 2;
+  fake.rowsDelivered = 2;
+  fake.palette[0] = {255, 255, 255};
+  fake.palette[1] = {0, 0, 0};
+  ASSERT_EQ(LoadPictureWith(FakeReader, "x", false), 0);
+  std::vector<uint8_t> row = StoredRow(1, 20);
+  for (int x = 0; x < 20; ++x) ASSERT_EQ(PlanarPixel(row, 3, x), (RowByte(1, x / 8) >> (7 - x % 8) & 1) ? 15 : 0);
+  EXPECT_EQ(PicturePalette[15], (RgbColour{255, 255, 255}));
+  EXPECT_EQ(PicturePalette[0], (RgbColour{0, 0, 0}));
+
+  // 24 bits: grey levels, placed on the screen around the reserved colours.
+  fake = FakePicture();
+  fake.depth = 24;
+  fake.width = 9;
+  fake.height = 2;
+  fake.rowsDelivered = 2;
+  ASSERT_EQ(LoadPictureWith(FakeReader, "x", false), 0);
+  const int screenOfLevel[16] = {0, 1, 2, 3, 4, 5, 6, 7, 13, 8, 9, 10, 14, 11, 12, 15};
+  row = StoredRow(1, 9);
+  for (int x = 0; x < 9; ++x) {
+    int level = (30 * RowByte(1, 3 * x + 2) + 59 * RowByte(1, 3 * x + 1) + 11 * RowByte(1, 3 * x)) / 1600;
+    ASSERT_EQ(PlanarPixel(row, 2, x), screenOfLevel[level]) << x;
+  }
+  EXPECT_EQ(PicturePalette[14], (RgbColour{192, 192, 192}));
+}
+
+TEST_F(PictureLoaderTest, FailuresBeforeTheConversionLeaveTheStoreAlone) {
+  struct Case {
+    const char* what;
+    uint16_t depth;
+    int16_t headerResult, analysisResult;
+    uint16_t bufferSize;
+    int16_t result;
+  };
+  const Case cases[] = {
+      {"depth 0", 0, 0, 0, 32000, PictureBadStructure},
+      {"depth 25", 25, 0, 0, 32000, PictureBadStructure},
+      {"header", 8, 3, 0, 32000, 3},
+      {"analysis pass", 8, 0, 2, 32000, 2},
+      {"buffer too small for a batch", 8, 0, 0, 900, PictureNoMemory},
+  };
+  for (const Case& c : cases) {
+    SetTransferBufferSize(c.bufferSize);
+    FillStoreWithMarker();
+    fake = FakePicture();
+    fake.depth = c.depth;
+    fake.headerResult = c.headerResult;
+    fake.analysisResult = c.analysisResult;
+    EXPECT_EQ(LoadPictureWith(FakeReader, "x", false), c.result) << c.what;
+    EXPECT_EQ(PictureStoreSize(), 1000) << c.what;
+    EXPECT_EQ(StreamBuffer.geometry.width, 1) << c.what;
+  }
+  // A failed conversion pass leaves the geometry of the previous picture.
+  SetTransferBufferSize(32000);
+  FillStoreWithMarker();
+  fake = FakePicture();
+  fake.depth = 4;
+  fake.conversionResult = 3;
+  EXPECT_EQ(LoadPictureWith(FakeReader, "x", false), 3);
+  EXPECT_EQ(StreamBuffer.geometry.width, 1);
+}
+
+TEST_F(PictureLoaderTest, EveryHeaderReadStartsWithABlackPalette) {
+  fake.depth = 4;
+  fake.palette.fill(RgbColour{1, 2, 3});
+  ASSERT_EQ(LoadPictureWith(FakeReader, "x", false), 0);
+  fake.headerReads = 0;
+  ASSERT_EQ(LoadPictureWith(FakeReader, "x", false), 0);
+  EXPECT_EQ(fake.headerReads, 1);
+  EXPECT_TRUE(fake.paletteZeroAtHeader);
+}
+
+TEST_F(PictureLoaderTest, NarrowPicturesFitTheBuffer) {
+  // A batch of 1-pixel rows is limited by its planar output, not only by the
+  // input share.
+  for (uint16_t depth : {1, 4, 8, 24}) {
+    fake = FakePicture();
+    fake.depth = depth;
+    fake.width = 1;
+    fake.height = 5000;
+    fake.rowsDelivered = 5000;
+    ASSERT_EQ(LoadPictureWith(FakeReader, "x", false), 0) << depth;
+    EXPECT_EQ(PictureStoreSize(), 5000 * 4) << depth;
+  }
+}
+
+TEST_F(PictureLoaderTest, StartUpWithAPresentationFileFillsABlankPicture) {
+  Graphics.largestX = 639;
+  Graphics.largestY = 479;
+  Graphics.colourCount = 16;
+  TempDirectory = "C:\\";
+  TempDrive = 3;
+  WriteHostFile(scratch.File("prez1.mrq"), std::string(89, 'a'));
+  PresentationPath = "C:\\prez1.mrq";
+  StartPictureStore(156000);
+  EXPECT_EQ(PictureName, Utf8ToKamenicky("bez jména"));
+  EXPECT_EQ(PictureStoreSize(), 153600);
+  EXPECT_EQ(StreamBuffer.geometry.width, 640);
+  EXPECT_EQ(StreamBuffer.geometry.height, 480);
+  EXPECT_TRUE(HostFileExists(scratch.File("picture.tmp")));
+  DisposePictureStore();
+  PresentationPath.clear();
+}
+
+}  // namespace

@@ -1,0 +1,101 @@
+#include "player/pictures/row_converters.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "player/pictures/colour_reduction.h"
+
+namespace {
+
+// Colour of pixel x of a PlanarRow, read plane by plane.
+int PlanarPixel(const uint8_t* row, int planeBytes, int x) {
+  int colour = 0;
+  for (int plane = 0; plane < 4; ++plane) colour |= (row[plane * planeBytes + x / 8] >> (7 - x % 8) & 1) << plane;
+  return colour;
+}
+
+struct Shape {
+  uint16_t width, rows, stride;  // stride: bytes from one input row to the next
+};
+
+class RowConvertersTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (int i = 0; i < 16; ++i) ColourSlotMap[i] = static_cast<uint8_t>((i * 7 + 3) % 16);
+    for (int v = 0; v < 256; ++v) ByteColourMap[v] = static_cast<uint8_t>((v / 3) % 16);
+  }
+
+  // Runs a converter over rows of exactly the given size (so that a read past
+  // them shows under the address sanitizer) and checks every pixel against
+  // expected(row, x); bits past the width must stay clear.
+  template <typename Expected>
+  void Check(RowConverter convert, const Shape& shape, const std::vector<uint8_t>& input, Expected expected) {
+    int planeBytes = (shape.width + 7) / 8;
+    std::vector<uint8_t> output(static_cast<size_t>(shape.rows) * 4 * planeBytes, 0xA5);
+    convert(input.data(), shape.rows, shape.stride, shape.width, output.data());
+    for (int r = 0; r < shape.rows; ++r) {
+      const uint8_t* row = output.data() + r * 4 * planeBytes;
+      for (int x = 0; x < shape.width; ++x) {
+        ASSERT_EQ(PlanarPixel(row, planeBytes, x), expected(input.data() + r * shape.stride, x))
+            << "width " << shape.width << " row " << r << " pixel " << x;
+      }
+    }
+  }
+
+  static std::vector<uint8_t> Input(const Shape& shape, int usedBytes) {
+    std::vector<uint8_t> input(static_cast<size_t>((shape.rows - 1) * shape.stride + usedBytes));
+    for (size_t i = 0; i < input.size(); ++i) input[i] = static_cast<uint8_t>(i * 37 + i / 7);
+    return input;
+  }
+};
+
+const Shape Shapes[] = {{16, 1, 0}, {10, 3, 0}, {13, 2, 0}, {1, 4, 0}, {640, 2, 0}};
+
+TEST_F(RowConvertersTest, MonoCopiesEachByteToAllPlanes) {
+  for (Shape shape : Shapes) {
+    int bytes = (shape.width + 7) / 8;
+    shape.stride = static_cast<uint16_t>(bytes + 1);
+    Check(ConvertMonoRows, shape, Input(shape, bytes),
+          [](const uint8_t* row, int x) { return (row[x / 8] >> (7 - x % 8) & 1) ? 15 : 0; });
+  }
+}
+
+TEST_F(RowConvertersTest, NibblesGoThroughTheSlotMap) {
+  for (Shape shape : Shapes) {
+    int bytes = (shape.width * 4 + 7) / 8;
+    shape.stride = static_cast<uint16_t>(bytes + 3);
+    Check(ConvertNibbleRows, shape, Input(shape, bytes), [](const uint8_t* row, int x) {
+      int nibble = x % 2 == 0 ? row[x / 2] >> 4 : row[x / 2] & 15;
+      return static_cast<int>(ColourSlotMap[nibble]);
+    });
+  }
+}
+
+TEST_F(RowConvertersTest, BytesGoThroughBothMaps) {
+  for (Shape shape : Shapes) {
+    shape.stride = shape.width;
+    Check(ConvertByteRows, shape, Input(shape, shape.width),
+          [](const uint8_t* row, int x) { return static_cast<int>(ColourSlotMap[ByteColourMap[row[x]]]); });
+  }
+}
+
+TEST_F(RowConvertersTest, RgbPixelsBecomeGreyLevels) {
+  for (Shape shape : Shapes) {
+    shape.stride = static_cast<uint16_t>(shape.width * 3 + 1);
+    Check(ConvertRgbRows, shape, Input(shape, shape.width * 3), [](const uint8_t* row, int x) {
+      const uint8_t* p = row + 3 * x;  // blue, green, red
+      return static_cast<int>(ColourSlotMap[(30 * p[2] + 59 * p[1] + 11 * p[0]) / 1600]);
+    });
+  }
+}
+
+TEST_F(RowConvertersTest, BitsPastTheWidthStayClear) {
+  const uint8_t input[3 * 3] = {255, 255, 255, 255, 255, 255, 255, 255, 255};
+  uint8_t output[4] = {0xFF, 0xFF, 0xFF, 0xFF};
+  ColourSlotMap[15] = 15;
+  ConvertRgbRows(input, 1, 9, 3, output);
+  for (uint8_t byte : output) EXPECT_EQ(byte, 0xE0);
+}
+
+}  // namespace
