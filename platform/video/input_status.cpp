@@ -23,8 +23,6 @@ uint64_t NextRetraceChangeMs(uint64_t ms) {
 }
 
 uint8_t ReadInputStatus() {
-  const uint64_t now = EmulatedMs();
-  const uint8_t value = InRetraceAt(now) ? InputStatusRetrace | InputStatusDisplayDisabled : 0;
-  WaitUntilMs(NextRetraceChangeMs(now));
-  return value;
+  WaitUntilMs(NextRetraceChangeMs(EmulatedMs()));
+  return InRetraceAt(EmulatedMs()) ? InputStatusRetrace | InputStatusDisplayDisabled : 0;
 }

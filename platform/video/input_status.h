@@ -9,9 +9,10 @@ constexpr uint8_t InputStatusDisplayDisabled = 0x01, InputStatusRetrace = 0x08;
 // Each frame of 1/60 s starts with a vertical retrace of this length.
 constexpr uint32_t RetraceUs = 1500;
 
-// The register as it reads at emulated time ms; then the clock runs on to
-// the next change of the retrace bit, so a program that polls the bit waits
-// for the retrace the way it would on the hardware.
+// Each read lets the emulated clock run on to the next change of the retrace
+// bit and answers the register as it is then: a program that polls for the
+// start and then the end of a retrace waits until the end of the next one,
+// as it would on the hardware, and the poll always ends.
 uint8_t ReadInputStatus();
 
 // Whether the retrace is on at ms, and the first ms at which it has changed.

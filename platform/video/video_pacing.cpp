@@ -25,15 +25,18 @@ void PaceVideoWrite() {
     schedule = Schedule{rate, EmulatedMs(), 0, 0};
   }
   ++schedule.bytes;
-  const uint64_t dueMs = schedule.startMs + schedule.bytes * 1000 / rate;
+  uint64_t dueMs = schedule.startMs + schedule.bytes * 1000 / rate;
   if (dueMs == schedule.checkedMs) return;  // the clock is looked at once a ms of writing
   schedule.checkedMs = dueMs;
   const uint64_t now = EmulatedMs();
   if (now > dueMs) {
-    // Behind the schedule: the program did other work in between; time spent
-    // elsewhere is no credit for the writes that follow.
-    schedule.bytes = 0;
-    return;
+    // Behind the schedule: the program did other work in between, and time
+    // spent elsewhere is no credit for the writes that follow. A new
+    // schedule starts with this byte.
+    schedule.startMs = now;
+    schedule.bytes = 1;
+    dueMs = now + 1000 / rate;
+    schedule.checkedMs = dueMs;
   }
   if (dueMs > now) WaitUntilMs(dueMs);
 }
