@@ -1,0 +1,507 @@
+#include "player/pictures/tiff_reader.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/codepage.h"
+#include "platform/memory_arena.h"
+#include "player/pictures/picture_file_reader.h"
+
+namespace tiff {
+namespace {
+
+constexpr int16_t HeaderWindow = 500;
+
+constexpr uint16_t TypeLong = 4;
+
+constexpr uint16_t NoCompression = 1;
+constexpr uint16_t LzwCompression = 5;
+constexpr uint16_t PackBitsCompression = 32773;
+
+// LZW of one strip: the strip's first bytes, the code table of (prefix code,
+// suffix character) pairs and, in the same block, the stack that turns a
+// code's string around.
+constexpr uint16_t StripInputBytes = 16384;
+constexpr uint16_t TableEntries = 4097;
+constexpr uint32_t StackBytes = 4096;
+constexpr uint32_t TableBytes = TableEntries * 4 + StackBytes;
+constexpr uint16_t ClearCode = 256;
+constexpr uint16_t EndCode = 257;
+constexpr uint16_t FirstFreeCode = 258;
+
+// What the first image file directory says.
+struct Layout {
+  bool motorola = false;  // most significant byte first
+  uint16_t width = 0;
+  uint16_t height = 0;
+  uint16_t bitsPerSample = 1;  // the first value; 1 when the tag is missing
+  uint32_t bitsCount = 0;      // values of the BitsPerSample entry
+  uint8_t bitsField[4] = {};   // its value field: the values, or their offset
+  uint16_t samplesPerPixel = 1;
+  uint16_t compression = NoCompression;
+  uint16_t photometric = 0;
+  uint16_t predictor = 1;
+  uint32_t stripOffsets = 0;   // the strip's offset, or the offset of the strips' table
+  uint32_t stripCount = 0;
+  uint16_t stripOffsetsType = 0;
+  uint32_t rowsPerStrip = 0;
+  bool hasRowsPerStrip = false;
+  uint16_t planarConfiguration = 1;
+  uint32_t colorMapOffset = 0;
+  bool hasColorMap = false;
+  uint16_t depth = 0;
+  uint16_t rowBytes = 0;       // bytes of one stored row
+};
+
+uint16_t Number16(const Layout& layout, const uint8_t* bytes) {
+  return layout.motorola ? BigEndian16(bytes) : LittleEndian16(bytes);
+}
+
+uint32_t Number32(const Layout& layout, const uint8_t* bytes) {
+  return layout.motorola ? BigEndian32(bytes) : LittleEndian32(bytes);
+}
+
+// Offsets that lie beyond the file's end (or beyond what a position holds)
+// are seeks to its end, where reading gives nothing.
+void SeekTo(uint32_t offset) {
+  SeekPictureFile(static_cast<int32_t>(std::min<int64_t>(offset, PictureFileSize())));
+}
+
+bool Read16At(const Layout& layout, uint32_t offset, uint16_t& value) {
+  uint8_t bytes[2];
+  SeekTo(offset);
+  if (!ReadPictureExactly(bytes, 2)) return false;
+  value = Number16(layout, bytes);
+  return true;
+}
+
+void ApplyEntry(Layout& layout, const uint8_t* entry) {
+  const uint16_t tag = Number16(layout, entry);
+  const uint16_t type = Number16(layout, entry + 2);
+  const uint32_t count = Number32(layout, entry + 4);
+  const uint8_t* field = entry + 8;
+  const uint32_t value =
+      (type == TypeLong || count > 2) ? Number32(layout, field) : Number16(layout, field);
+  const auto value16 = static_cast<uint16_t>(value);
+  switch (tag) {
+    case 256: layout.width = value16; break;
+    case 257: layout.height = value16; break;
+    case 258:
+      layout.bitsCount = count;
+      std::memcpy(layout.bitsField, field, 4);
+      layout.bitsPerSample = Number16(layout, field);
+      break;
+    case 259: layout.compression = value16; break;
+    case 262: layout.photometric = value16; break;
+    case 273:
+      layout.stripOffsets = type == TypeLong ? value : value16;
+      layout.stripCount = count;
+      layout.stripOffsetsType = type;
+      break;
+    case 277: layout.samplesPerPixel = value16; break;
+    case 278:
+      layout.rowsPerStrip = value;
+      layout.hasRowsPerStrip = true;
+      break;
+    case 284: layout.planarConfiguration = value16; break;
+    case 317: layout.predictor = value16; break;
+    case 320:
+      layout.colorMapOffset = value;
+      layout.hasColorMap = true;
+      break;
+    default: break;
+  }
+}
+
+// Value i of BitsPerSample: in the value field for up to two values,
+// otherwise in the table at its offset.
+bool BitsValue(const Layout& layout, uint16_t i, uint16_t& value) {
+  if (layout.bitsCount <= 2) {
+    value = Number16(layout, layout.bitsField + 2 * i);
+    return true;
+  }
+  return Read16At(layout, Number32(layout, layout.bitsField) + 2u * i, value);
+}
+
+// Reads the file header and the first directory. 2 for a file that is no
+// TIFF, lacks its size or strips, or has a layout that the strips' decoding
+// cannot deliver as rows of 1, 4, 8 or 24 bits.
+int16_t ParseDirectory(Layout& layout) {
+  uint8_t header[8];
+  if (!ReadPictureExactly(header, 8)) return PictureBadStructure;
+  if (header[0] == 'M' && header[1] == 'M') {
+    layout.motorola = true;
+  } else if (header[0] != 'I' || header[1] != 'I') {
+    return PictureBadStructure;
+  }
+  SeekTo(Number32(layout, header + 4));
+  uint8_t countBytes[2];
+  const uint16_t entries = ReadPictureExactly(countBytes, 2) ? Number16(layout, countBytes) : 0;
+  for (uint16_t i = 0; i < entries; ++i) {
+    uint8_t entry[12];
+    if (!ReadPictureExactly(entry, 12)) break;
+    ApplyEntry(layout, entry);
+  }
+  if (layout.bitsCount > 2 && !BitsValue(layout, 0, layout.bitsPerSample)) {
+    return PictureBadStructure;
+  }
+  if (layout.width == 0 || layout.height == 0 || layout.stripOffsets == 0) {
+    return PictureBadStructure;
+  }
+  const uint32_t depth = static_cast<uint32_t>(layout.samplesPerPixel) * layout.bitsPerSample;
+  if (depth != 1 && depth != 4 && depth != 8 && depth != 24) return PictureBadStructure;
+  layout.depth = static_cast<uint16_t>(depth);
+  // At most 24 samples here, each of the same size.
+  for (uint16_t i = 1; i < layout.samplesPerPixel && i < layout.bitsCount; ++i) {
+    uint16_t bits;
+    if (!BitsValue(layout, i, bits) || bits != layout.bitsPerSample) return PictureBadStructure;
+  }
+  if (layout.samplesPerPixel > 1 && layout.planarConfiguration != 1) return PictureBadStructure;
+  if (layout.stripCount > 1 && (layout.stripOffsetsType != TypeLong || !layout.hasRowsPerStrip)) {
+    return PictureBadStructure;
+  }
+  // Horizontal differencing is undone for whole-byte samples only.
+  if (layout.predictor != 1 && (layout.predictor != 2 || layout.bitsPerSample != 8)) {
+    return PictureBadStructure;
+  }
+  const uint32_t rowBytes = (static_cast<uint32_t>(layout.width) * depth + 7) / 8;
+  // Rows are read in one piece of at most 65535 bytes.
+  if (rowBytes > UINT16_MAX) return PictureBadStructure;
+  layout.rowBytes = static_cast<uint16_t>(rowBytes);
+  return PictureOk;
+}
+
+// A stored colour component: v * 257 gives v, as does a plain byte value.
+uint8_t ColourByte(uint16_t value) {
+  const uint8_t high = static_cast<uint8_t>(value >> 8);
+  const uint8_t low = static_cast<uint8_t>(value);
+  return (high != 0 && low == 0) ? high : low;
+}
+
+void ReadColorMap(PictureDescriptor& descriptor, const Layout& layout) {
+  const uint16_t entries = layout.bitsPerSample >= 8 ? 256 : 1u << layout.bitsPerSample;
+  uint8_t values[3 * 256 * 2];
+  SeekTo(layout.colorMapOffset);
+  const uint16_t delivered = ReadPictureBlock(values, 6 * entries);
+  PictureFileStatus();  // a short map leaves the missing entries as they are
+  for (uint16_t i = 0; i < entries && 2u * (2 * entries + i) + 2 <= delivered; ++i) {
+    descriptor.palette[i] = {ColourByte(Number16(layout, values + 2 * i)),
+                             ColourByte(Number16(layout, values + 2 * (entries + i))),
+                             ColourByte(Number16(layout, values + 2 * (2 * entries + i)))};
+  }
+}
+
+// Grey levels for a picture without a ColorMap; white is level 0 when the
+// picture says so (PhotometricInterpretation 0).
+void MakeGreyPalette(PictureDescriptor& descriptor, const Layout& layout) {
+  const uint16_t entries = static_cast<uint16_t>(1u << layout.depth);
+  const uint16_t step = 256 / entries;
+  for (uint16_t i = 0; i < entries; ++i) {
+    const uint16_t level = layout.photometric == 0 ? entries - 1 - i : i;
+    const auto grey = static_cast<uint8_t>(step * level);
+    descriptor.palette[i] = {grey, grey, grey};
+  }
+}
+
+void DescribeCompression(PictureDescriptor& descriptor, uint16_t compression) {
+  const char* text = "neznámá komprese";
+  uint16_t kind = 0;
+  switch (compression) {
+    case NoCompression: text = "bez komprese"; break;
+    case 2: text = "Huffman (nepodp.)"; break;
+    case 3: text = "CCITT 3 (nepodp.)"; break;
+    case 4: text = "CCITT 4 (nepodp.)"; break;
+    case LzwCompression: text = "LZW komprese"; kind = 1; break;
+    case PackBitsCompression: text = "RLC komprese"; kind = 2; break;
+    default: break;
+  }
+  SetCompressionText(descriptor, Utf8ToKamenicky(text));
+  descriptor.compressionKind = kind;
+}
+
+// Hands decoded rows to the sink, rows 0 to height - 1 across all strips.
+class RowOutput {
+ public:
+  RowOutput(const PictureDescriptor& descriptor, const Layout& layout, uint8_t* row)
+      : sink_(descriptor.rowSink), layout_(layout), row_(row) {}
+
+  uint8_t* Row() { return row_; }
+  bool Complete() const { return delivered_ >= layout_.height; }
+
+  // The row buffer holds a stored row: fix it up and hand it on.
+  void Deliver() {
+    if (Complete()) return;
+    if (layout_.predictor == 2) {
+      const uint16_t samples = layout_.samplesPerPixel;
+      for (uint16_t i = samples; i < layout_.rowBytes; ++i) row_[i] += row_[i - samples];
+    }
+    if (layout_.depth == 1 && layout_.photometric == 0) {
+      // White is stored as 0; the row format shows set bits white.
+      for (uint16_t i = 0; i < layout_.rowBytes; ++i) row_[i] = static_cast<uint8_t>(~row_[i]);
+    } else if (layout_.depth == 24) {
+      for (uint32_t i = 0; i < 3u * layout_.width; i += 3) std::swap(row_[i], row_[i + 2]);
+    }
+    sink_(row_, delivered_++);
+  }
+
+ private:
+  RowSink sink_;
+  const Layout& layout_;
+  uint8_t* row_;
+  uint16_t delivered_ = 0;
+};
+
+// One stored row into the row buffer; false at a short row or broken PackBits data.
+bool ReadRow(const Layout& layout, uint8_t* row) {
+  if (layout.compression == NoCompression) return ReadPictureExactly(row, layout.rowBytes);
+  uint16_t written = 0;
+  while (written < layout.rowBytes) {
+    const uint8_t header = ReadPictureByte();
+    if (PictureFileStatus() != 0) return false;
+    if (header == 128) continue;
+    const uint16_t room = layout.rowBytes - written;
+    if (header < 128) {
+      // A literal run; bytes beyond the row are lost.
+      const uint16_t length = header + 1;
+      const uint16_t kept = std::min(length, room);
+      if (!ReadPictureExactly(row + written, kept)) return false;
+      SeekPictureFile(PictureFilePosition() + (length - kept));
+      written += kept;
+    } else {
+      const uint8_t value = ReadPictureByte();
+      if (PictureFileStatus() != 0) return false;
+      const uint16_t kept = std::min<uint16_t>(257 - header, room);
+      std::memset(row + written, value, kept);
+      written += kept;
+    }
+  }
+  return true;
+}
+
+// Rows of an uncompressed or PackBits strip that starts at the position.
+bool ReadStripRows(const Layout& layout, uint32_t rows, RowOutput& output) {
+  for (uint32_t j = 0; j < rows && !output.Complete(); ++j) {
+    if (!ReadRow(layout, output.Row())) return false;
+    output.Deliver();
+  }
+  return true;
+}
+
+// Codes of an LZW strip, most significant bit first, from the bytes read.
+class CodeReader {
+ public:
+  CodeReader(const uint8_t* input, uint16_t bytes) : input_(input), bits_(8u * bytes) {}
+
+  // False at the end of the bytes read.
+  bool Read(uint16_t codeWidth, uint16_t& code) {
+    if (position_ + codeWidth > bits_) return false;
+    const uint32_t byte = position_ / 8;
+    uint32_t window = 0;
+    for (uint32_t i = byte; i < byte + 3; ++i) window = window << 8 | (8 * i < bits_ ? input_[i] : 0);
+    code = static_cast<uint16_t>(window >> (24 - position_ % 8 - codeWidth) & ((1u << codeWidth) - 1));
+    position_ += codeWidth;
+    return true;
+  }
+
+ private:
+  const uint8_t* input_;
+  uint32_t bits_;
+  uint32_t position_ = 0;
+};
+
+class LzwStrip {
+ public:
+  LzwStrip(uint8_t* table, const Layout& layout, RowOutput& output)
+      : prefix_(reinterpret_cast<uint16_t*>(table)), suffix_(prefix_ + TableEntries),
+        stack_(table + 4 * TableEntries), layout_(layout), output_(output) {}
+
+  // Decodes until the end code, the end of the bytes read or a code that
+  // cannot be in the table.
+  void Decode(CodeReader& codes) {
+    if (!Restart(codes)) return;
+    for (;;) {
+      uint16_t code;
+      if (!codes.Read(codeWidth_, code) || code == EndCode) return;
+      if (code == ClearCode) {
+        if (!Restart(codes)) return;
+        continue;
+      }
+      if (code < nextFree_) {
+        Emit(code);
+        AddEntry(first_);
+      } else if (code == nextFree_) {
+        AddEntry(previousFirst_);
+        Emit(code);
+      } else {
+        return;
+      }
+      previous_ = code;
+      previousFirst_ = first_;
+      // The code width grows one code before the table reaches its limit; a
+      // full table starts again without a clear code.
+      if (nextFree_ == limit_ - 1) {
+        if (codeWidth_ == 12) {
+          if (!Restart(codes)) return;
+        } else {
+          ++codeWidth_;
+          limit_ = static_cast<uint16_t>(limit_ << 1);
+        }
+      }
+    }
+  }
+
+ private:
+  // Empties the table and emits the first code after it (skipping one clear).
+  bool Restart(CodeReader& codes) {
+    nextFree_ = FirstFreeCode;
+    codeWidth_ = 9;
+    limit_ = 512;
+    uint16_t code;
+    if (!codes.Read(codeWidth_, code)) return false;
+    if (code == ClearCode && !codes.Read(codeWidth_, code)) return false;
+    if (code >= ClearCode) return false;
+    Emit(code);
+    previous_ = code;
+    previousFirst_ = first_;
+    return true;
+  }
+
+  void AddEntry(uint8_t suffix) {
+    prefix_[nextFree_] = previous_;
+    suffix_[nextFree_] = suffix;
+    ++nextFree_;
+  }
+
+  // Every entry's prefix is a lower code, so a string has fewer than 4096
+  // characters and fits the stack.
+  void Emit(uint16_t code) {
+    uint16_t depth = 0;
+    while (code >= FirstFreeCode) {
+      stack_[depth++] = static_cast<uint8_t>(suffix_[code]);
+      code = prefix_[code];
+    }
+    first_ = static_cast<uint8_t>(code);
+    Put(first_);
+    while (depth > 0) Put(stack_[--depth]);
+  }
+
+  void Put(uint8_t character) {
+    output_.Row()[fill_++] = character;
+    if (fill_ == layout_.rowBytes) {
+      output_.Deliver();
+      fill_ = 0;
+    }
+  }
+
+  uint16_t* prefix_;
+  uint16_t* suffix_;
+  uint8_t* stack_;
+  const Layout& layout_;
+  RowOutput& output_;
+  uint16_t nextFree_ = FirstFreeCode;
+  uint16_t codeWidth_ = 9;
+  uint16_t limit_ = 512;
+  uint16_t previous_ = 0;
+  uint8_t first_ = 0;
+  uint8_t previousFirst_ = 0;
+  uint16_t fill_ = 0;  // a row not complete at the strip's end is dropped
+};
+
+// An LZW strip that starts at the position: its first 16384 bytes are read in
+// one piece and decoded from memory.
+int16_t DecodeLzwStrip(const Layout& layout, RowOutput& output) {
+  auto* input = static_cast<uint8_t*>(AllocateMemory(StripInputBytes));
+  if (input == nullptr) return PictureNoMemory;
+  const uint16_t bytes = ReadPictureBlock(input, StripInputBytes);
+  PictureFileStatus();  // a strip near the file's end comes short
+  int16_t result = PictureBadStructure;
+  if (bytes > 0) {
+    auto* table = static_cast<uint8_t*>(AllocateMemory(TableBytes));
+    result = PictureNoMemory;
+    if (table != nullptr) {
+      CodeReader codes(input, bytes);
+      LzwStrip(table, layout, output).Decode(codes);
+      FreeMemory(table, TableBytes);
+      result = PictureOk;
+    }
+  }
+  FreeMemory(input, StripInputBytes);
+  return result;
+}
+
+// Decodes the strip that starts at the position.
+int16_t DecodeStrip(const Layout& layout, uint32_t rows, RowOutput& output) {
+  if (layout.compression == LzwCompression) return DecodeLzwStrip(layout, output);
+  return ReadStripRows(layout, rows, output) ? PictureOk : PictureBadStructure;
+}
+
+int16_t DecodeStrips(const Layout& layout, RowOutput& output) {
+  if (layout.stripCount == 1) {
+    SeekTo(layout.stripOffsets);
+    return DecodeStrip(layout, layout.height, output);
+  }
+  for (uint32_t k = 0; k < layout.stripCount && !output.Complete(); ++k) {
+    uint8_t offset[4];
+    SeekTo(layout.stripOffsets + 4 * k);
+    if (!ReadPictureExactly(offset, 4)) return PictureBadStructure;
+    SeekTo(Number32(layout, offset));
+    const int16_t result = DecodeStrip(layout, layout.rowsPerStrip, output);
+    if (result != PictureOk) return result;
+  }
+  return PictureOk;
+}
+
+bool Decodable(uint16_t compression) {
+  return compression == NoCompression || compression == LzwCompression ||
+         compression == PackBitsCompression;
+}
+
+}  // namespace
+
+int16_t ReadHeader(PictureDescriptor& descriptor, const std::string& path) {
+  if (!OpenPictureForReading(path, HeaderWindow, false)) return PictureOpenFailed;
+  descriptor.fileSize = static_cast<uint32_t>(PictureFileSize());
+  Layout layout;
+  const int16_t result = ParseDirectory(layout);
+  if (result == PictureOk) {
+    descriptor.width = layout.width;
+    descriptor.height = layout.height;
+    descriptor.depth = layout.depth;
+    descriptor.backgroundIndex = 0;
+    descriptor.dataSize = static_cast<uint32_t>(layout.rowBytes) * layout.height;
+    if (layout.depth == 1) {
+      SetBlackAndWhite(descriptor);
+    } else if (layout.hasColorMap) {
+      ReadColorMap(descriptor, layout);
+    } else if (layout.depth <= 8) {
+      MakeGreyPalette(descriptor, layout);
+    }
+    DescribeCompression(descriptor, layout.compression);
+  }
+  ClosePictureFile();
+  PictureFileStatus();
+  return result;
+}
+
+int16_t DecodeRows(PictureDescriptor& descriptor, const std::string& path) {
+  if (!OpenPictureForReading(path, LargestPictureWindow, false)) return PictureOpenFailed;
+  Layout layout;
+  int16_t result = ParseDirectory(layout);
+  if (result == PictureOk && !Decodable(layout.compression)) result = PictureBadStructure;
+  if (result == PictureOk) {
+    const uint32_t rowBytes = RowBufferBytes(PixelClassOf(layout.depth), layout.width);
+    auto* row = static_cast<uint8_t*>(AllocateMemory(rowBytes));
+    if (row == nullptr) {
+      result = PictureNoMemory;
+    } else {
+      RowOutput output(descriptor, layout, row);
+      result = DecodeStrips(layout, output);
+      FreeMemory(row, rowBytes);
+    }
+  }
+  ClosePictureFile();
+  PictureFileStatus();
+  return result;
+}
+
+}  // namespace tiff
