@@ -62,22 +62,13 @@ void OpenPictureFile(int16_t windowSize, bool centred) {
   reader.windowValid = false;
 }
 
-uint16_t PictureFileStatus() {
-  uint16_t status = reader.status;
-  reader.status = 0;
-  return status;
-}
-
 int32_t PictureFileSize() { return reader.fileSize; }
 
 int32_t PictureFilePosition() { return reader.position; }
 
 void SeekPictureFile(int32_t position) { reader.position = position; }
 
-uint8_t ReadPictureByte() {
-  if (reader.windowValid && reader.position >= reader.windowStart && reader.position < reader.windowEnd) {
-    return reader.window[reader.position++ - reader.windowStart];
-  }
+uint8_t ReadPictureByteOutsideWindow() {
   uint8_t byte = 0;
   ReadPictureBlock(&byte, 1);
   return byte;

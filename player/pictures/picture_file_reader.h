@@ -37,13 +37,25 @@ void AssignPictureFile(const std::string& path);
 // the largest window. The status tells whether it worked.
 void OpenPictureFile(int16_t windowSize, bool centred);
 // The status of the last operation; reading it clears it.
-uint16_t PictureFileStatus();
+inline uint16_t PictureFileStatus() {
+  uint16_t status = PictureFileReader.status;
+  PictureFileReader.status = 0;
+  return status;
+}
 int32_t PictureFileSize();
 int32_t PictureFilePosition();
 // Sets the position only; the next read places the window when needed.
 void SeekPictureFile(int32_t position);
 // The byte at the position (0 when there is none, with a non-zero status).
-uint8_t ReadPictureByte();
+// Bytes inside the window cost a bounds test; the rest goes through a block read.
+uint8_t ReadPictureByteOutsideWindow();
+inline uint8_t ReadPictureByte() {
+  PictureFileReaderState& reader = PictureFileReader;
+  if (reader.windowValid && reader.position >= reader.windowStart && reader.position < reader.windowEnd) {
+    return reader.window[reader.position++ - reader.windowStart];
+  }
+  return ReadPictureByteOutsideWindow();
+}
 // Up to count bytes from the position; returns how many were delivered. A
 // short delivery leaves a non-zero status.
 uint16_t ReadPictureBlock(void* destination, uint16_t count);

@@ -1,0 +1,63 @@
+#!/usr/bin/python3
+"""Times the player's full picture load (`LoadPicture`: decode, colour
+reduction, conversion to planes, store) beside PIL's plain decode of the same
+640 x 480 PCX files, in one run, and prints the ratios.
+
+Usage: compare_with_pil.py PICTURE_LOAD_BENCHMARK
+"""
+
+import json
+import os
+import random
+import subprocess
+import sys
+import tempfile
+import timeit
+
+from PIL import Image
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'tests', 'tools'))
+from pcx_render_test import sixteen_colour_lines, write_pcx  # noqa: E402
+
+
+def photo_like(width, height, rng):
+    image = Image.new('RGB', (width, height))
+    image.putdata([((x // 3 + y // 2 + rng.randrange(5)) & 255, (255 - x // 3) & 255, (x ^ y) & 255)
+                   for y in range(height) for x in range(width)])
+    return image
+
+
+def main():
+    benchmark = sys.argv[1]
+    rng = random.Random(7)
+    with tempfile.TemporaryDirectory() as temp:
+        base = photo_like(640, 480, rng)
+        files = []
+        for depth, image in ((1, base.convert('1')), (8, base.convert('P', palette=Image.ADAPTIVE, colors=256)),
+                             (24, base)):
+            path = os.path.join(temp, '%dbit.pcx' % depth)
+            image.save(path)
+            files.append((depth, path))
+        pixels = [(x // 40 + y // 30) % 16 for y in range(480) for x in range(640)]
+        path = os.path.join(temp, '4bit.pcx')
+        write_pcx(path, 640, 480, 1, 4, sixteen_colour_lines(pixels, 640, 480, 'planes'),
+                  [(i * 16, 255 - i * 16, i * 8) for i in range(16)])
+        files.insert(1, (4, path))
+
+        run = subprocess.run([benchmark, '--benchmark_format=json', '--benchmark_min_time=0.5'] +
+                             [p for _, p in files], capture_output=True, text=True,
+                             env=dict(os.environ, MRQ_VIDEO='headless'), check=True)
+        ours = {b['name']: b['real_time'] for b in json.loads(run.stdout)['benchmarks']}  # ms
+
+        print('%-8s %14s %14s %8s' % ('depth', 'LoadPicture', 'PIL decode', 'ratio'))
+        for depth, path in files:
+            def decode():
+                with Image.open(path) as image:
+                    image.load()
+            repeats = 20
+            pil = min(timeit.repeat(decode, number=repeats, repeat=5)) / repeats * 1000
+            print('%-8s %11.3f ms %11.3f ms %8.2f' % ('%d bit' % depth, ours[path], pil, ours[path] / pil))
+
+
+if __name__ == '__main__':
+    main()
