@@ -7,9 +7,16 @@
 #include "platform/memory_arena.h"
 #include "platform/text_screen.h"
 #include "player/core/directories.h"
+#include "player/core/playback.h"
 #include "player/core/slide_list.h"
 #include "player/display/drawing.h"
+#include "player/display/picture_store.h"
 #include "player/display/rect.h"
+#include "player/display/restore_store.h"
+#include "player/input/events.h"
+#include "player/input/keyboard_layouts.h"
+#include "player/input/mouse.h"
+#include "player/pictures/picture_loader.h"
 #include "player/ui/slide_list_view.h"
 
 namespace {
@@ -83,8 +90,12 @@ bool ComputeMemoryBudget(MemoryBudget& budget) {
 }
 
 void RunPlayer() {
+  // Every module's defaults, the directories first.
   SetUpDirectories();
+  ResetPreviousSlide();
   StartDrawing();
+  SetInputDefaults();
+  KeyboardSetting = 5;  // no national keyboard layout
 
   AdapterKind adapter = DetectAdapter();
   if (adapter == AdapterKind::None) {
@@ -97,11 +108,25 @@ void RunPlayer() {
   SetUpDirectories();
   MemoryBudget budget;
   if (!ComputeMemoryBudget(budget)) ExitWithMessage(EndNotEnoughMemory);
+  OpenStreamBuffer(budget.stream);
+  OpenRestoreStore(budget.restore, "restore.tmp", RestoreStore);
+  StartPictureStore(budget.picture);
 
-  ScreenRect = Rect{0, 0, static_cast<int16_t>(Graphics.largestX), static_cast<int16_t>(Graphics.largestY)};
+  StartInput();
+  HideMouse();
+  ScreenRect = Rect{0, 0, Graphics.largestX, Graphics.largestY};
   CyclicParameter = UpperCaseLetters(CyclicParameter);
   TheSlideListView = new SlideListView();
   if (LoadPresentation(PresentationPath) != 0) ExitWithMessage(EndBadPresentation);
 
+  for (;;) {
+    PlayPresentation();
+    // After Esc the temporary files and the buffers stay as they are.
+    if (AbortFlag) ExitWithMessage(EndNormal);
+    if (CyclicParameter != "C") break;
+  }
+  DisposePictureStore();
+  CloseRestoreStore(RestoreStore);
+  FreeStreamBuffer();
   ExitWithMessage(EndNormal);
 }

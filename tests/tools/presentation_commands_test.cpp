@@ -37,7 +37,7 @@ TEST(MrqtoolPresentation, MakeThenListKeepsFileOrder) {
   EXPECT_EQ(lines[7], "8\tPIC8.PCX\t*\t8 Šnek dovnitř\t5\t1 Bez efektu\tC:\\OBRÁZKY\\");
   EXPECT_EQ(lines[11], "12\tPIC12.PCX\t*\t12 Žaluzie\t5\t1 Bez efektu\tC:\\OBRÁZKY\\");
   EXPECT_EQ(lines[12], "13\tPIC13.PCX\t*\t0\t5\t1 Bez efektu\tC:\\OBRÁZKY\\");
-  EXPECT_EQ(lines[24].substr(0, 12), "25\tPIC25.PCX\t");
+  EXPECT_EQ(lines[24].substr(0, 13), "25\tPIC25.PCX\t");
 }
 
 TEST(MrqtoolPresentation, SlideOptions) {

@@ -67,7 +67,7 @@ TEST(PlayerEntry, EndMessages) {
       {{folder.File("missing.mrq")}, {}, 0, Banner + "Nekorektni datovy soubor prezentace !\n" + Usage + "\n"},
       {{folder.File("odd.mrq")}, {}, 0, Banner + "Nekorektni datovy soubor prezentace !\n" + Usage + "\n"},
       {{folder.File("empty.mrq")}, {}, 0, Banner + "\n\n"},
-      {{folder.File("empty.mrq"), "c"}, {{"MRQ_ADAPTER", "ega"}}, 0, Banner + "\n\n"},
+      {{folder.File("empty.mrq")}, {{"MRQ_ADAPTER", "ega"}}, 0, Banner + "\n\n"},
       {{"x.mrq"}, {{"MRQ_MEMORY", "99999"}}, 0, Banner + "Ke spusteni programu MRQ neni dostatek pameti !\n\n"},
       {{"x.mrq"}, {{"MRQ_ADAPTER", "cga"}}, 1, "Minimalni pozadovany mod EGA, program ukoncen !\n\n"},
       {{"x.mrq"}, {{"MRQ_ADAPTER", "none"}}, 1, "Minimalni pozadovany mod EGA, program ukoncen !\n\n"},
