@@ -66,6 +66,7 @@ class TmuxTerminal:
         self.socket = "mrq-%s-%d" % (name, os.getpid())
         self.folder = tempfile.mkdtemp(prefix="mrq-tmux-")
         self.exit_file = os.path.join(self.folder, "exit")
+        self.pid_file = os.path.join(self.folder, "pid")
         self.elapsed = None
 
     def tmux(self, *args, check=True):
@@ -78,8 +79,11 @@ class TmuxTerminal:
         ended; stderr: a file for the program's stderr instead of the terminal."""
         variables = {"MRQ_VIDEO": "headless"}
         variables.update(env or {})
-        command = "env %s %s" % (" ".join("%s=%s" % (k, shlex.quote(v)) for k, v in variables.items()),
-                                 " ".join(shlex.quote(a) for a in argv))
+        # The program takes over the process of a shell that notes its id.
+        command = "sh -c %s sh env %s %s" % (
+            shlex.quote('echo $$ > %s; exec "$@"' % shlex.quote(self.pid_file)),
+            " ".join("%s=%s" % (k, shlex.quote(v)) for k, v in variables.items()),
+            " ".join(shlex.quote(a) for a in argv))
         if stderr:
             command += " 2>" + shlex.quote(stderr)
         # The shell outlives a Ctrl-C that ends the program: it catches SIGINT
@@ -88,6 +92,10 @@ class TmuxTerminal:
                   "echo \"$code $start $end\" > %s.part; mv %s.part %s; exec sleep 600"
                   % (command, after, self.exit_file, self.exit_file, self.exit_file))
         self.tmux("new-session", "-d", "-x", "80", "-y", "25", "-s", "main", "sh", "-c", script)
+
+    def pid(self):
+        with open(self.pid_file) as f:
+            return int(f.read())
 
     def keys(self, *keys):
         self.tmux("send-keys", "-t", "main", *keys)

@@ -4,6 +4,7 @@ are no terminal. Usage: setup_terminal_test.py PATH_OF_SETUP [unittest args]"""
 
 import os
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -49,7 +50,16 @@ class SetupTerminalTest(unittest.TestCase):
         if self.terminal:
             self.terminal.close()
         self.terminal = TmuxTerminal("setup-" + self._testMethodName)
-        self.terminal.start([SETUP], {"MRQ_DRIVE_C": self.drive, "MRQ_CLOCK": clock}, stderr=self.err)
+        # The terminal's modes once the program has ended.
+        self.modes = os.path.join(self.drive, "modes")
+        self.terminal.start([SETUP], {"MRQ_DRIVE_C": self.drive, "MRQ_CLOCK": clock}, stderr=self.err,
+                            after="stty -a > %s;" % self.modes)
+
+    def assert_terminal_restored(self):
+        with open(self.modes) as f:
+            flags = f.read().split()
+        for flag in ("icanon", "echo", "icrnl", "ixon", "isig"):
+            self.assertIn(flag, flags)
 
     def run_answering(self, *keys, clock="virtual"):
         """Starts setup, waits for its question and answers it; the exit code."""
@@ -89,6 +99,7 @@ class SetupTerminalTest(unittest.TestCase):
         self.terminal.keys("a")
         self.assertEqual(self.terminal.wait_exit(), 0)
         self.assert_files(b" 3 \r\n", "mid4.cfg", yes=True)
+        self.assert_terminal_restored()
         # The screen is left as it was.
         self.assertEqual(self.terminal.text()[:9], [""] * 5 + [QUESTION, CHOICES, TILDES, ""])
 
@@ -147,6 +158,16 @@ class SetupTerminalTest(unittest.TestCase):
         self.assertEqual(self.terminal.wait_exit(), 255)
         self.assertEqual(self.terminal.text()[8], "^C")
         self.assertNotIn("vga2.cfg", self.files())
+        self.assert_terminal_restored()
+
+    def test_termination_signals_restore_the_terminal(self):
+        for number in (signal.SIGTERM, signal.SIGHUP):
+            self.write("vyber.cfg", b" 1 \r\n")
+            self.start()
+            self.assertTrue(self.terminal.wait_for_text("(ANO/NE)"))
+            os.kill(self.terminal.pid(), number)
+            self.assertEqual(self.terminal.wait_exit(), 128 + number)
+            self.assert_terminal_restored()
 
     def test_keys_from_stdin_and_plain_output(self):
         self.write("vyber.cfg", b" 2 \r\n")
