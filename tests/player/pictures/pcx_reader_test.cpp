@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -347,6 +349,66 @@ TEST_F(PcxReaderTest, DamagedFilesGiveTheirResults) {
   PictureDescriptor d;
   EXPECT_EQ(pcx::ReadHeader(d, "C:\\missing.pcx"), 1);
   EXPECT_EQ(pcx::DecodeRows(d, "C:\\missing.pcx"), 1);
+}
+
+// Damaged variants of good files: other layouts, line lengths, sizes, bytes
+// and lengths. Each load ends with a result code and leaves either the old
+// store or a whole picture; under the address sanitizer nothing is read or
+// written out of bounds.
+TEST_F(PcxReaderTest, DamagedVariantsNeverGoOutOfBounds) {
+  StreamBuffer = StreamBufferRecord();
+  StartPictureStoreModule();
+  OpenStreamBuffer(32000);
+  OpenPictureStore("C:\\picture.tmp", 156000);
+  std::vector<std::string> good;
+  for (auto [bits, planes] : {std::pair{1, 1}, {1, 4}, {4, 1}, {8, 1}, {8, 3}}) {
+    PcxLayout layout;
+    layout.bitsPerPixel = static_cast<uint8_t>(bits);
+    layout.planes = static_cast<uint8_t>(planes);
+    layout.xMax = 49;
+    layout.yMax = 29;
+    layout.bytesPerLine = static_cast<uint16_t>((50 * bits + 7) / 8 + 1) / 2 * 2;
+    std::string file = Header(layout);
+    for (int y = 0; y < 30; ++y) {
+      Bytes line(static_cast<size_t>(layout.bytesPerLine) * planes);
+      for (size_t i = 0; i < line.size(); ++i) line[i] = i % 9 < 4 ? 0x33 : Noise(static_cast<uint32_t>(y * 77 + i));
+      file += Encode(line);
+    }
+    file += '\x0c' + std::string(768, '\x40');
+    good.push_back(file);
+  }
+  std::mt19937 random(1994);
+  auto pick = [&random](uint32_t n) { return static_cast<uint32_t>(random() % n); };
+  std::map<int, int> outcomes;
+  for (int n = 0; n < 600; ++n) {
+    std::string file = good[pick(static_cast<uint32_t>(good.size()))];
+    switch (pick(6)) {
+      case 0: file[3] = static_cast<char>(pick(3) == 0 ? pick(256) : 1u << pick(4)); break;
+      case 1: file[65] = static_cast<char>(pick(6)); break;
+      case 2: file[66] = static_cast<char>(pick(256)); file[67] = static_cast<char>(pick(3) == 0 ? pick(256) : 0); break;
+      case 3: file[8] = static_cast<char>(pick(256)); file[9] = static_cast<char>(pick(3)); file[10] = static_cast<char>(pick(256)); break;
+      case 4: for (int k = 0; k < 20; ++k) file[128 + pick(static_cast<uint32_t>(file.size() - 128))] = static_cast<char>(pick(256)); break;
+      case 5: file.resize(pick(static_cast<uint32_t>(file.size()))); break;
+    }
+    file[1] = static_cast<char>(pick(6));
+    WriteHostFile(scratch.File("pic.pcx"), file);
+    RewritePictureStore();
+    std::vector<uint8_t> marker(10, 1);
+    WritePictureStore(marker.data(), 10);
+    StreamBuffer.geometry = {};
+    int16_t result = LoadPicture("C:\\pic.pcx", false);
+    ASSERT_TRUE(result == 0 || result == 2 || result == 3 || result == 4 || result == 11) << n << ": " << result;
+    if (result == 0) {
+      const PictureGeometry& g = StreamBuffer.geometry;
+      ASSERT_EQ(PictureStoreSize(), g.height * 4 * ((g.width + 7) / 8)) << n;
+    } else {
+      ASSERT_EQ(PictureStoreSize(), 10) << n;
+    }
+    ++outcomes[result];
+  }
+  EXPECT_GT(outcomes[0], 100) << "the sweep loads pictures";
+  EXPECT_GT(outcomes[2], 100) << "and refuses broken ones";
+  EXPECT_EQ(TakeIoError(), 0);
 }
 
 }  // namespace
