@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -263,6 +264,7 @@ void RegisterExitStep() {
   if (exitStepRegistered) return;
   exitStepRegistered = true;
   AtDosExit(TextRestoreTerminal);
+  std::atexit(TextRestoreTerminal);  // also when main returns without DosExit
 }
 
 // --- Input -----------------------------------------------------------------
@@ -435,6 +437,7 @@ void StartTextScreen() {
 }
 
 void StartTextScreenForTest(bool ansi, TextOutputSink sink, std::string_view keys) {
+  if (screen.rawInput) tcsetattr(STDIN_FILENO, TCSANOW, &screen.savedTermios);
   ResetScreen();
   screen.started = true;
   screen.restored = false;
