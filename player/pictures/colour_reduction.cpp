@@ -9,7 +9,7 @@ const SixteenColours GreyPalette = {{
     {192, 192, 192}, {212, 212, 212}, {235, 235, 235}, {255, 255, 255},
 }};
 
-std::array<uint8_t, 4> ReservedColours = {};
+std::array<uint8_t, 4> ReservedColours = {0, 15, 14, 13};
 std::array<int32_t, 256> ColourHistogram = {};
 Palette AnalysisPalette = {};
 std::array<uint8_t, 16> ChosenColours = {};

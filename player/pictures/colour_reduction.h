@@ -11,7 +11,7 @@ using SixteenColours = std::array<RgbColour, 16>;
 
 extern const SixteenColours GreyPalette;
 // Screen indices kept close to the colours the user interface draws with
-// (black, white, light grey, grey); set to 0, 15, 14, 13 at start-up.
+// (black, white, light grey, grey): 0, 15, 14, 13, set again by the start-up.
 extern std::array<uint8_t, 4> ReservedColours;
 
 // Tables rebuilt by every load.
