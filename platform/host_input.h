@@ -6,10 +6,10 @@ union SDL_Event;
 
 void StartHostInput();
 
-// Handles one event of the window (keys by their physical position, mouse
-// buttons and motion in screen pixels, the window being closed). Mouse
-// positions are taken as screen pixels: the display sets the renderer's
-// logical size to the emulated screen, so SDL reports them so.
+// Handles one event of the window: keys by their physical position (so the
+// US layout applies whatever the host's layout), mouse buttons and motion,
+// the window being closed. Mouse positions must already be screen pixels:
+// the display converts them from window coordinates before handing them on.
 void HandleHostEvent(const SDL_Event& event);
 
 // Called by every service of the machine: feeds the scripted key and mouse
