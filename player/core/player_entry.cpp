@@ -93,6 +93,7 @@ void RunPlayer() {
   // Every module's defaults, the directories first.
   SetUpDirectories();
   ResetPreviousSlide();
+  StartPictureStoreModule();
   StartDrawing();
   SetInputDefaults();
   KeyboardSetting = 5;  // no national keyboard layout
