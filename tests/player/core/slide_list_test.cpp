@@ -71,8 +71,8 @@ class SlideListTest : public ::testing::Test {
     EXPECT_EQ(last, TailSlide);
     EXPECT_EQ(TailSlide->record.nameLength, 0);
     EXPECT_EQ(TailSlide->record.marked, 0);
-    EXPECT_EQ(TailSlide->record.drawEffect, 1);
-    EXPECT_EQ(TailSlide->record.eraseEffect, 1);
+    EXPECT_EQ(+TailSlide->record.drawEffect, 1);
+    EXPECT_EQ(+TailSlide->record.eraseEffect, 1);
     EXPECT_EQ(forward, TheSlideListView->count);
     EXPECT_EQ(TheSlideListView->currentNode, FirstSlide);
     return forward;
@@ -96,7 +96,7 @@ TEST_F(SlideListTest, LoadsRecordsInFileOrder) {
     int position = 1;
     for (SlideNode* node = FirstSlide; node != TailSlide; node = node->next, ++position) {
       EXPECT_EQ(SlideName(node->record), "P" + std::to_string(position) + ".PCX");
-      EXPECT_EQ(node->record.drawEffect, position);
+      EXPECT_EQ(+node->record.drawEffect, position);
     }
   }
 }
