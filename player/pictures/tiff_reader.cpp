@@ -287,26 +287,53 @@ bool ReadStripRows(const Layout& layout, uint32_t rows, RowOutput& output) {
   return true;
 }
 
-// Codes of an LZW strip, most significant bit first, from the bytes read.
+// Codes of an LZW strip, most significant bit first. The strip is read
+// 16384 bytes at a time into the input buffer, which takes the next piece
+// when the codes reach its end; codes never come from beyond the bytes read.
 class CodeReader {
  public:
-  CodeReader(const uint8_t* input, uint16_t bytes) : input_(input), bits_(8u * bytes) {}
+  explicit CodeReader(uint8_t* input) : input_(input) {}
 
-  // False at the end of the bytes read.
+  // The strip's first piece; false when the file holds none of it.
+  bool Start() { return Fill(0) > 0; }
+
+  // False at the end of the strip's bytes.
   bool Read(uint16_t codeWidth, uint16_t& code) {
-    if (position_ + codeWidth > bits_) return false;
+    if (position_ + codeWidth > 8u * filled_ && !NextPiece(codeWidth)) return false;
     const uint32_t byte = position_ / 8;
     uint32_t window = 0;
-    for (uint32_t i = byte; i < byte + 3; ++i) window = window << 8 | (8 * i < bits_ ? input_[i] : 0);
+    for (uint32_t i = byte; i < byte + 3; ++i) window = window << 8 | (i < filled_ ? input_[i] : 0);
     code = static_cast<uint16_t>(window >> (24 - position_ % 8 - codeWidth) & ((1u << codeWidth) - 1));
     position_ += codeWidth;
     return true;
   }
 
  private:
-  const uint8_t* input_;
-  uint32_t bits_;
-  uint32_t position_ = 0;
+  // Reads after the kept bytes; a piece shorter than asked for is the strip's last.
+  uint16_t Fill(uint16_t kept) {
+    const uint16_t asked = StripInputBytes - kept;
+    const uint16_t got = ReadPictureBlock(input_ + kept, asked);
+    PictureFileStatus();  // the last piece comes short at the file's end
+    filled_ = kept + got;
+    more_ = got == asked;
+    return got;
+  }
+
+  // Moves the unread bytes to the front and reads the next piece behind them.
+  bool NextPiece(uint16_t codeWidth) {
+    if (!more_) return false;
+    const uint32_t used = position_ / 8;
+    const auto kept = static_cast<uint16_t>(filled_ - used);
+    std::memmove(input_, input_ + used, kept);
+    position_ %= 8;
+    Fill(kept);
+    return position_ + codeWidth <= 8u * filled_;
+  }
+
+  uint8_t* input_;
+  uint16_t filled_ = 0;
+  bool more_ = false;
+  uint32_t position_ = 0;  // bit position in the input buffer
 };
 
 class LzwStrip {
@@ -407,19 +434,16 @@ class LzwStrip {
   uint16_t fill_ = 0;  // a row not complete at the strip's end is dropped
 };
 
-// An LZW strip that starts at the position: its first 16384 bytes are read in
-// one piece and decoded from memory.
+// An LZW strip that starts at the position, decoded from the input buffer.
 int16_t DecodeLzwStrip(const Layout& layout, RowOutput& output) {
   auto* input = static_cast<uint8_t*>(AllocateMemory(StripInputBytes));
   if (input == nullptr) return PictureNoMemory;
-  const uint16_t bytes = ReadPictureBlock(input, StripInputBytes);
-  PictureFileStatus();  // a strip near the file's end comes short
+  CodeReader codes(input);
   int16_t result = PictureBadStructure;
-  if (bytes > 0) {
+  if (codes.Start()) {
     auto* table = static_cast<uint8_t*>(AllocateMemory(TableBytes));
     result = PictureNoMemory;
     if (table != nullptr) {
-      CodeReader codes(input, bytes);
       LzwStrip(table, layout, output).Decode(codes);
       FreeMemory(table, TableBytes);
       result = PictureOk;

@@ -262,7 +262,14 @@ TEST_F(TiffReaderTest, LzwTableReachingCode4094WithoutAClearStartsAgain) {
   const std::vector<uint16_t> codes = LzwCodes(all, 8, FullTable::SelfReset);
   ASSERT_GT(codes.size(), 2 * 3837u);
   ASSERT_EQ(std::count(codes.begin(), codes.end(), 256), 1);
-  ASSERT_LE(PackTiffCodes(codes).size(), 16384u);
+  ExpectRows(TiffOf({.width = 200, .compression = 5}, rows), rows);
+}
+
+TEST_F(TiffReaderTest, LzwStripLongerThanItsInputBufferIsReadInPieces) {
+  const Rows rows = RandomRows(150, 200, 11);
+  std::vector<uint8_t> all;
+  for (const auto& row : rows) all.insert(all.end(), row.begin(), row.end());
+  ASSERT_GT(PackTiffCodes(LzwCodes(all, 8, FullTable::SelfReset)).size(), 2 * 16384u);
   ExpectRows(TiffOf({.width = 200, .compression = 5}, rows), rows);
 }
 
