@@ -11,10 +11,13 @@
 #include "player/display/drawing.h"
 #include "player/display/picture_store.h"
 #include "player/input/mouse.h"
+#include "player/pictures/bmp_reader.h"
 #include "player/pictures/colour_reduction.h"
+#include "player/pictures/gif_reader.h"
 #include "player/pictures/pcx_reader.h"
 #include "player/pictures/picture_file_reader.h"
 #include "player/pictures/row_converters.h"
+#include "player/pictures/tiff_reader.h"
 
 std::string PictureName;
 
@@ -208,11 +211,9 @@ uint16_t DetectPictureFormat(const std::string& path) {
 PictureReader ReaderOfFormat(uint16_t format) {
   switch (format) {
     case PcxFormat: return {pcx::ReadHeader, pcx::DecodeRows};
-    // GIF, TIFF and BMP are recognised; until their readers are there they
-    // load as unknown formats.
-    case GifFormat: return {};
-    case TiffFormat: return {};
-    case BmpFormat: return {};
+    case GifFormat: return {gif::ReadHeader, gif::DecodeRows};
+    case TiffFormat: return {tiff::ReadHeader, tiff::DecodeRows};
+    case BmpFormat: return {bmp::ReadHeader, bmp::DecodeRows};
     default: return {};
   }
 }
