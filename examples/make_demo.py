@@ -19,7 +19,8 @@ EGA_COLOURS = [(0, 0, 0), (0, 0, 170), (0, 170, 0), (0, 170, 170), (170, 0, 0), 
 
 
 def rainbow(width, height):
-    """A 256-colour picture: hue rings around the centre."""
+    """A 256-colour picture: a spiral of sixteen hue bands, each band drawn in
+    a few neighbouring shades that the player's reduction merges into one."""
     palette = []
     for i in range(256):
         h = i / 256 * 6
@@ -33,8 +34,9 @@ def rainbow(width, height):
     for y in range(height):
         for x in range(width):
             d = math.hypot(x - cx, (y - cy) * 1.2)
-            a = math.atan2(y - cy, x - cx)
-            pixels[x, y] = int(d / 3 + a * 20) % 256
+            a = math.atan2(y - cy, x - cx) / (2 * math.pi)
+            band = math.floor(d / (width / 16) + a * 16) % 16
+            pixels[x, y] = band * 16 + int(d / 3) % 2
     return image
 
 
