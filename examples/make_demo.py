@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Makes the pictures of the demo presentation: drawn here from simple
-formulas, in all four formats the player reads and at depths 1, 4, 8 and 24.
+formulas, in all four formats the player reads and at depths 1, 2, 4, 8 and 24.
 
 PIL writes most of them; the 16-colour BMP and the four-plane PCX, which PIL
 does not write, come from the two small writers below."""
@@ -123,12 +123,16 @@ def compass(width, height):
 
 
 def badge(width, height):
-    """A small picture, shown centred."""
-    image = Image.new("RGB", (width, height), (250, 250, 250))
+    """A small picture, shown centred: a disc in a frame over a band of
+    sixteen colours, so that a picture left under it shows in all of them."""
+    image = Image.new("P", (width, height))
+    image.putpalette([c for rgb in EGA_COLOURS for c in rgb])
     draw = ImageDraw.Draw(image)
-    draw.rectangle([2, 2, width - 3, height - 3], outline=(200, 0, 0), width=3)
-    draw.ellipse([width // 2 - 15, height // 2 - 15, width // 2 + 15, height // 2 + 15], fill=(0, 0, 200))
-    return image.quantize(16)
+    for i in range(16):
+        draw.rectangle([i * width // 16, 0, (i + 1) * width // 16 - 1, height - 1], fill=i)
+    draw.rectangle([width // 4, 4, width * 3 // 4, height - 5], fill=15, outline=4, width=3)
+    draw.ellipse([width // 2 - 15, height // 2 - 15, width // 2 + 15, height // 2 + 15], fill=1)
+    return image
 
 
 def write_bmp4(path, rows, colours):
@@ -191,7 +195,7 @@ def main():
     write_pcx_planes(out / "COMPASS.PCX", compass(640, 480), EGA_COLOURS)  # PCX, 4 planes
     stripes(640, 480).save(out / "BANDS.GIF", interlace=False)           # GIF, 4 bits
     landscape(640, 480, dusk=True).quantize(256).save(out / "DUSK.GIF", interlace=False)  # GIF, 8 bits
-    two_colours(chequers(480, 360)).save(out / "CHECKS.GIF", interlace=False)         # GIF, 1 bit
+    two_colours(chequers(480, 360)).save(out / "CHECKS.GIF", interlace=False)  # GIF, 2 bits (4-entry table)
     landscape(640, 480).save(out / "HILLS.BMP")                          # BMP, 24 bits
     badge(100, 50).save(out / "BADGE.BMP")                               # BMP, 8 bits, small
     write_bmp4(out / "TILES.BMP", tiles(400, 300), EGA_COLOURS)          # BMP, 4 bits
