@@ -8,6 +8,7 @@ bool WritePngFile(const std::string& hostPath, const RgbFrame& frame, std::strin
   image.width = static_cast<png_uint_32>(frame.width);
   image.height = static_cast<png_uint_32>(frame.height);
   image.format = PNG_FORMAT_RGB;
+  image.flags = PNG_IMAGE_FLAG_FAST;  // a recorded run writes up to 60 a second
   if (png_image_write_to_file(&image, hostPath.c_str(), 0, frame.pixels.data(), 0, nullptr) == 0) {
     *reason = image.message[0] != '\0' ? image.message : "cannot be written";
     png_image_free(&image);

@@ -16,13 +16,15 @@ uint8_t Level(uint8_t sixBits) { return static_cast<uint8_t>((sixBits * 255 + 31
 
 void ReadPixelValues(int width, int height, std::vector<uint8_t>* values) {
   values->assign(static_cast<size_t>(width) * height, 0);
-  for (int p = 0; p < VideoPlaneCount; ++p) {
-    const uint8_t* plane = VideoPlane(p);
-    for (int y = 0; y < height; ++y) {
-      uint8_t* row = values->data() + static_cast<size_t>(y) * width;
-      for (int x = 0; x < width; ++x) {
-        const uint8_t byte = plane[(y * BytesPerLine + x / 8) & 0xFFFF];
-        row[x] |= static_cast<uint8_t>(((byte >> (7 - x % 8)) & 1) << p);
+  for (int y = 0; y < height; ++y) {
+    uint8_t* pixel = values->data() + static_cast<size_t>(y) * width;
+    for (int x = 0; x < width; x += 8) {
+      const uint16_t offset = static_cast<uint16_t>(y * BytesPerLine + x / 8);
+      uint8_t planes[VideoPlaneCount];
+      for (int p = 0; p < VideoPlaneCount; ++p) planes[p] = VideoPlane(p)[offset];
+      for (int bit = 7; bit >= 0 && x + 7 - bit < width; --bit) {
+        *pixel++ = static_cast<uint8_t>(((planes[0] >> bit) & 1) | (((planes[1] >> bit) & 1) << 1) |
+                                        (((planes[2] >> bit) & 1) << 2) | (((planes[3] >> bit) & 1) << 3));
       }
     }
   }

@@ -75,6 +75,8 @@ void ToScreen(int* x, int* y) {
 
 bool StartHostVideo(std::string* reason) {
   if (videoStarted) return true;
+  // Ctrl-C belongs to the text screen's Ctrl-Break handling, not to SDL.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     *reason = SDL_GetError();
     return false;
