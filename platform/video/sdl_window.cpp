@@ -102,7 +102,8 @@ bool OpenHostWindow(int width, int height, std::string* reason) {
   const int scale = std::max(1, Machine().scale);
   Uint32 flags = SDL_WINDOW_RESIZABLE;
   if (Machine().fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  host.window = SDL_CreateWindow("MRQ", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640 * scale, 480 * scale, flags);
+  host.window =
+      SDL_CreateWindow("MRQ", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640 * scale, 480 * scale, flags);
   if (host.window != nullptr) {
     host.renderer = SDL_CreateRenderer(host.window, -1, SDL_RENDERER_TARGETTEXTURE);
     if (host.renderer == nullptr) {

@@ -1,5 +1,6 @@
 #include "platform/video/display.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -321,6 +322,22 @@ TEST(DisplayWindow, WindowShowsTheSnapshotPixelsAndTheCursorOnlyInTheWindow) {
     ASSERT_TRUE(WriteSnapshot(folder.File("cursor.png")));
     ASSERT_TRUE(ReadPng(folder.File("cursor.png"), &windowSnapshot));
     EXPECT_EQ(CompareImages(headless, windowSnapshot), "");
+
+    // Window positions (scale 1: 640 x 480, the 350 lines stretched to it)
+    // reach the input side as screen pixels.
+    struct Position {
+      int windowX, windowY, x, y;
+    } positions[] = {
+        {0, 0, 0, 0}, {639, 479, 639, c.height - 1}, {320, 240, 320, c.height / 2}, {-5, 900, 0, c.height - 1}};
+    for (const Position& p : positions) {
+      SDL_Event event{};
+      event.type = SDL_MOUSEBUTTONDOWN;
+      event.button.x = p.windowX;
+      event.button.y = p.windowY;
+      MouseEventToScreen(&event);
+      EXPECT_EQ(event.button.x, p.x) << p.windowX << ", " << p.windowY;
+      EXPECT_EQ(event.button.y, p.y) << p.windowX << ", " << p.windowY;
+    }
     CloseGraph();
     EXPECT_FALSE(HostWindowOpen());
   }

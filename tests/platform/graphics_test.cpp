@@ -364,7 +364,8 @@ TEST_F(Graphics, PutOperationsCombineImageAndScreen) {
     PutImage(3, 10, image.data(), c.operation);
     for (int y = 0; y < 16; ++y)
       for (int x = 0; x < 16; ++x)
-        EXPECT_EQ(PlanePixel(3 + x, 10 + y), c.combine(y, x)) << "operation " << c.operation << " at " << x << ", " << y;
+        EXPECT_EQ(PlanePixel(3 + x, 10 + y), c.combine(y, x))
+            << "operation " << c.operation << " at " << x << ", " << y;
     EXPECT_EQ(PlanePixel(2, 10), 0);
     EXPECT_EQ(PlanePixel(19, 10), 0);
   }

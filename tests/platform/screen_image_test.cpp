@@ -103,7 +103,9 @@ TEST_F(ScreenImage, CaptureTurnsPlanesIntoRgbRows) {
   ASSERT_EQ(frame.width, 640);
   ASSERT_EQ(frame.height, 350);
   ASSERT_EQ(frame.pixels.size(), 640u * 350 * 3);
-  auto pixel = [&](int x, int y, int component) { return frame.pixels[(static_cast<size_t>(y) * 640 + x) * 3 + component]; };
+  auto pixel = [&](int x, int y, int component) {
+    return frame.pixels[(static_cast<size_t>(y) * 640 + x) * 3 + component];
+  };
   EXPECT_EQ(pixel(0, 0, 0), 255);
   EXPECT_EQ(pixel(1, 0, 0), 0);
   EXPECT_EQ(pixel(639, 349, 0), 170);
