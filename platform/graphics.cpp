@@ -96,10 +96,10 @@ void BeginColourWrites(uint8_t function) {
   SetGraphicsRegister(GcMode, 0x02);
 }
 
-void WriteColour(uint16_t offset, uint8_t mask, int colour) {
+void WriteThroughMask(uint16_t offset, uint8_t mask, int value) {
   SetGraphicsRegister(GcBitMask, mask);
   VgaReadMemory(offset);  // loads the latches that keep the unmasked pixels
-  VgaWriteMemory(offset, static_cast<uint8_t>(colour));
+  VgaWriteMemory(offset, static_cast<uint8_t>(value));
 }
 
 // The bits of byte column c that lie in x1..x2.
@@ -115,7 +115,7 @@ void FillBox(const Box& box, int colour) {
   BeginColourWrites(FunctionReplace);
   for (int y = box.y1; y <= box.y2; ++y) {
     for (int column = box.x1 / 8; column <= box.x2 / 8; ++column) {
-      WriteColour(Offset(column * 8, y), ColumnMask(column, box.x1, box.x2), colour);
+      WriteThroughMask(Offset(column * 8, y), ColumnMask(column, box.x1, box.x2), colour);
     }
   }
   RestoreRegisters();
@@ -132,7 +132,7 @@ void PlotLine(int x1, int y1, int x2, int y2) {
   int error = dx + dy;
   for (unsigned i = 0;; ++i) {
     if (((graph.linePattern >> (15 - i % 16)) & 1) && area.Holds(x1, y1)) {
-      WriteColour(Offset(x1, y1), static_cast<uint8_t>(0x80 >> (x1 % 8)), graph.colour);
+      WriteThroughMask(Offset(x1, y1), static_cast<uint8_t>(0x80 >> (x1 % 8)), graph.colour);
     }
     if (x1 == x2 && y1 == y2) break;
     const int doubled = 2 * error;
@@ -312,7 +312,7 @@ void PutPixel(int x, int y, int colour) {
   y = Clamp16(y) + graph.viewport.y1;
   if (!DrawingArea().Holds(x, y)) return;
   BeginColourWrites(FunctionReplace);
-  WriteColour(Offset(x, y), static_cast<uint8_t>(0x80 >> (x % 8)), colour & 0x0F);
+  WriteThroughMask(Offset(x, y), static_cast<uint8_t>(0x80 >> (x % 8)), colour & 0x0F);
   RestoreRegisters();
 }
 
@@ -389,7 +389,7 @@ void PutImage(int x, int y, const void* buffer, int operation) {
       const uint8_t* bits = row + section * sectionBytes;
       for (int column = box.x1 / 8; column <= box.x2 / 8; ++column) {
         const uint8_t data = BitsAt(bits, sectionBytes, column * 8 - left) ^ invert;
-        WriteColour(Offset(column * 8, y1), ColumnMask(column, box.x1, box.x2), data);
+        WriteThroughMask(Offset(column * 8, y1), ColumnMask(column, box.x1, box.x2), data);
       }
     }
   }
