@@ -222,7 +222,7 @@ int GetMaxX() { return graph.maxX; }
 
 int GetMaxY() { return graph.maxY; }
 
-void SetViewport(int x1, int y1, int x2, int y2, bool clip) {
+void SetViewPort(int x1, int y1, int x2, int y2, bool clip) {
   if (x1 < 0 || y1 < 0 || x2 > graph.maxX || y2 > graph.maxY || x1 > x2 || y1 > y2) {
     result = GraphError;
     return;

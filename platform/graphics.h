@@ -40,7 +40,7 @@ struct ViewportSettings {
   int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
   bool clip = true;
 };
-void SetViewport(int x1, int y1, int x2, int y2, bool clip);  // also moves to (0, 0)
+void SetViewPort(int x1, int y1, int x2, int y2, bool clip);  // also moves to (0, 0)
 ViewportSettings GetViewSettings();
 void SetColor(int colour);    // colours 0..15: the low four bits count
 int GetColor();

@@ -3,9 +3,13 @@
 #include <SDL.h>
 
 #include "platform/bios_keyboard.h"
+#include <cstdio>
+
 #include "platform/dos_clock.h"
+#include "platform/machine_config.h"
 #include "platform/mouse_driver.h"
 #include "platform/script.h"
+#include "platform/video/sdl_window.h"
 
 namespace {
 
@@ -88,6 +92,11 @@ bool MouseButtonOf(uint8_t sdlButton, MouseButton* button) {
 }
 
 constexpr uint16_t EscKey = 0x011B;  // scan code 1, character 27
+
+// With the virtual clock and no window nobody can type once the script's
+// input is over; this long after its last input the machine acts as if its
+// window had been closed, so that a run waiting for a key still ends.
+constexpr uint64_t IdleAfterScriptMs = 3600 * 1000;
 
 // The stages of a scripted key with modifiers.
 enum class KeyStage { None, ModifiersDown, KeyDown };
@@ -203,6 +212,12 @@ void ServiceHostInput() {
   uint64_t now = EmulatedMs();
   ScriptEvent event;
   while (ContinueTyping(now) && TakeDueInputEvent(now, &event)) FeedScriptEvent(event, now);
+  uint64_t lastInput = 0;
+  if (!host.windowClosed && Machine().clock == ClockKind::Virtual && !HostWindowOpen() &&
+      ScriptInputOver(&lastInput) && now > lastInput + IdleAfterScriptMs) {
+    std::fprintf(stderr, "mrq: no input for an hour of emulated time after the script; ending as with Esc\n");
+    host.windowClosed = true;
+  }
   // After the window is closed the program sees Esc whenever it looks,
   // even after emptying the buffer.
   if (host.windowClosed && BiosKeyCount() == 0) StoreBiosKey(EscKey);

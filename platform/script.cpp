@@ -273,6 +273,18 @@ bool TakeDueInputEvent(uint64_t nowMs, ScriptEvent* event) {
   return TakeDue(nowMs, false, &Loaded().nextInput, event);
 }
 
+bool ScriptInputOver(uint64_t* lastMs) {
+  const std::vector<ScriptEvent>& events = Loaded().script.events;
+  *lastMs = 0;
+  bool over = true;
+  for (size_t i = 0; i < events.size(); ++i) {
+    if (events[i].action == ScriptAction::Snapshot) continue;
+    *lastMs = events[i].ms;
+    if (i >= Loaded().nextInput) over = false;
+  }
+  return over;
+}
+
 bool TakeDueSnapshot(uint64_t nowMs, ScriptEvent* event) {
   return TakeDue(nowMs, true, &Loaded().nextSnapshot, event);
 }

@@ -41,6 +41,10 @@ void StartScript();
 // order; false when none is due.
 bool TakeDueInputEvent(uint64_t nowMs, ScriptEvent* event);
 
+// True when every input event of the script has been taken; *lastMs is the
+// time of the last one (0 when the script has none, or there is no script).
+bool ScriptInputOver(uint64_t* lastMs);
+
 // The next snapshot whose time has come, in order; false when none is due.
 bool TakeDueSnapshot(uint64_t nowMs, ScriptEvent* event);
 

@@ -100,7 +100,7 @@ void SetTextAlign(int16_t horizontal, int16_t vertical) {
 }
 
 void SetViewport(int16_t x1, int16_t y1, int16_t x2, int16_t y2, bool clip) {
-  SetViewport(int{x1}, int{y1}, int{x2}, int{y2}, clip);  // the library's
+  SetViewPort(x1, y1, x2, y2, clip);
   Graphics.viewportX1 = x1;
   Graphics.viewportY1 = y1;
   Graphics.viewportX2 = x2;

@@ -88,7 +88,7 @@ TEST_F(Graphics, ModeSetResultsFollowTheAdapter) {
 TEST_F(Graphics, ModeSetClearsTheScreenAndTheDrawingState) {
   SetFillStyle(SolidFill, 3);
   Bar(0, 0, 639, 479);
-  SetViewport(10, 10, 100, 100, false);
+  SetViewPort(10, 10, 100, 100, false);
   SetColor(2);
   SetLineStyle(UserBitLine, 0x0F0F, NormalWidth);
   SetWriteMode(XorPut);
@@ -113,7 +113,7 @@ TEST_F(Graphics, ModeSetClearsTheScreenAndTheDrawingState) {
 }
 
 TEST_F(Graphics, BarFillsCornersIncludedInsideTheViewport) {
-  SetViewport(100, 50, 199, 149, true);
+  SetViewPort(100, 50, 199, 149, true);
   SetFillStyle(SolidFill, 4);
   Bar(-10, -10, 20, 30);
   EXPECT_EQ(ScreenDiffers(BoxOf(100, 50, 120, 80, 4)), "");
@@ -123,7 +123,7 @@ TEST_F(Graphics, BarFillsCornersIncludedInsideTheViewport) {
             }),
             "");
   ClearDevice();
-  SetViewport(100, 50, 199, 149, false);  // no clipping: only the screen's edges
+  SetViewPort(100, 50, 199, 149, false);  // no clipping: only the screen's edges
   Bar(-110, -60, -95, -45);
   EXPECT_EQ(ScreenDiffers(BoxOf(0, 0, 5, 5, 4)), "");
 }
@@ -250,7 +250,7 @@ TEST_F(Graphics, RectangleDrawsEachOutlinePixelOnce) {
 }
 
 TEST_F(Graphics, ViewportClipsLinesAndPixelsAndOffsetsThem) {
-  SetViewport(10, 10, 19, 19, true);
+  SetViewPort(10, 10, 19, 19, true);
   SetColor(7);
   Line(-5, 5, 30, 5);
   PutPixel(-1, 0, 7);
@@ -264,25 +264,25 @@ TEST_F(Graphics, ViewportClipsLinesAndPixelsAndOffsetsThem) {
   EXPECT_EQ(GetPixel(0, 5), 7);
   EXPECT_EQ(GetPixel(-10, -10), 0);
   ClearDevice();
-  SetViewport(10, 10, 19, 19, false);
+  SetViewPort(10, 10, 19, 19, false);
   Line(-20, 0, 700, 0);  // only the screen's edges clip
   EXPECT_EQ(ScreenDiffers(BoxOf(0, 10, 639, 10, 7)), "");
 }
 
 TEST_F(Graphics, ViewportsOutsideTheScreenAreRefused) {
-  SetViewport(5, 6, 7, 8, true);
+  SetViewPort(5, 6, 7, 8, true);
   struct Case {
     int x1, y1, x2, y2;
   } cases[] = {{-1, 0, 10, 10}, {0, 0, 640, 10}, {0, 0, 10, 480}, {20, 0, 10, 10}, {0, 20, 10, 10}};
   for (const Case& c : cases) {
-    SetViewport(c.x1, c.y1, c.x2, c.y2, false);
+    SetViewPort(c.x1, c.y1, c.x2, c.y2, false);
     EXPECT_EQ(GraphResult(), GraphError);
     const ViewportSettings viewport = GetViewSettings();
     EXPECT_EQ(viewport.x1, 5);
     EXPECT_EQ(viewport.y2, 8);
   }
   MoveTo(3, 4);
-  SetViewport(0, 0, 639, 479, true);
+  SetViewPort(0, 0, 639, 479, true);
   EXPECT_EQ(GraphResult(), GraphOk);
   EXPECT_EQ(GetX(), 0);  // a new viewport starts at its corner
   EXPECT_EQ(GetY(), 0);
@@ -295,7 +295,7 @@ TEST_F(Graphics, GetPixelReadsTheFourPlanes) {
   EXPECT_EQ(GetPixel(17, 3), 0);
   EXPECT_EQ(GetPixel(31, 3), 4);
   EXPECT_EQ(GetPixel(640, 3), 0);
-  SetViewport(16, 3, 100, 100, true);
+  SetViewPort(16, 3, 100, 100, true);
   EXPECT_EQ(GetPixel(0, 0), 11);
 }
 
@@ -384,14 +384,14 @@ TEST_F(Graphics, PutImageClipsToTheViewportAndTheScreen) {
             }),
             "");
   ClearDevice();
-  SetViewport(100, 100, 109, 104, true);
+  SetViewPort(100, 100, 109, 104, true);
   PutImage(-3, -3, image.data(), CopyPut);
   EXPECT_EQ(ScreenDiffers(BoxOf(100, 100, 109, 104, 10)), "");
 }
 
 TEST_F(Graphics, ClearDeviceClearsTheWholeScreenAndKeepsTheViewport) {
   DrawColourColumns();
-  SetViewport(10, 10, 20, 20, true);
+  SetViewPort(10, 10, 20, 20, true);
   MoveTo(4, 4);
   ClearDevice();
   EXPECT_EQ(ScreenDiffers(BoxOf(0, 0, -1, -1, 0)), "");

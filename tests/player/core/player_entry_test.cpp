@@ -88,3 +88,22 @@ TEST(PlayerEntry, BadMachineSettingEndsAtOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+// A cyclic show that never shows a slide waits for Esc forever; with the
+// virtual clock and no window, an hour of emulated time after the script's
+// last input the machine gives it the Esc nobody else can.
+TEST(PlayerEntry, VirtualClockRunWithoutInputStillEnds) {
+  ScratchFolder folder;
+  ProgramRun make = RunProgram("mrqtool", {"make", folder.File("none.mrq"), "MISSING.PCX"});
+  ASSERT_EQ(make.exitCode, 0) << make.err;
+  WriteHostFile(folder.File("script"), "0.5 move 10 10\n");
+  ProgramRun run = RunPlayer({folder.File("none.mrq"), "c"},
+                             {{"MRQ_CLOCK", "virtual"}, {"MRQ_SCRIPT", folder.File("script")}});
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.out, Banner + "\n\n");
+  EXPECT_NE(run.err.find("no input for an hour"), std::string::npos) << run.err;
+}
+
+}  // namespace
