@@ -121,17 +121,32 @@ class RowBuilder {
       : sink_(descriptor.rowSink), width_(image.width), height_(image.height),
         depth_(image.depth), pixels_(pixels), packed_(packed) {}
 
+  // A decoded string of pixels.
+  void PutString(const uint8_t* string, uint16_t length) {
+    if (row_ < height_ && length <= width_ - x_) {
+      uint8_t* out = pixels_ + x_;
+      for (uint16_t i = 0; i < length; ++i) out[i] = string[i];
+      x_ += length;
+      if (x_ == width_) EndRow();
+      return;
+    }
+    for (uint16_t i = 0; i < length; ++i) Put(string[i]);
+  }
+
   void Put(uint8_t pixel) {
     if (row_ >= height_) return;
     pixels_[x_++] = pixel;
-    if (x_ == width_) {
-      sink_(Pack(), row_);
-      x_ = 0;
-      ++row_;
-    }
+    if (x_ == width_) EndRow();
   }
 
  private:
+
+  void EndRow() {
+    sink_(Pack(), row_);
+    x_ = 0;
+    ++row_;
+  }
+
   const uint8_t* Pack() {
     if (depth_ >= 5) return pixels_;
     if (depth_ == 1) {
@@ -210,22 +225,29 @@ int16_t DecodeCodes(uint8_t minimumCodeSize, uint8_t* tables, RowBuilder& rows) 
       previous = -1;
       continue;
     }
-    // Every entry's prefix is a lower code, so a string is at most 4096
-    // characters long and the stack cannot overflow.
-    uint16_t depth = 0;
-    uint16_t c = code;
-    if (code == nextFree) {
-      if (previous < 0) return PictureBadStructure;
-      stack[depth++] = first;
-      c = static_cast<uint16_t>(previous);
+    if (code < clear) {
+      // A single pixel, the most frequent string in noisy pictures.
+      first = static_cast<uint8_t>(code);
+      rows.Put(first);
+    } else {
+      // The string is built backwards from the stack's end, so that it lies
+      // there in order. Every entry's prefix is a lower code, so a string is
+      // at most 4096 characters long and fits.
+      uint8_t* start = stack + TableEntries;
+      uint16_t c = code;
+      if (code == nextFree) {
+        if (previous < 0) return PictureBadStructure;
+        *--start = first;
+        c = static_cast<uint16_t>(previous);
+      }
+      while (c >= clear) {
+        *--start = suffix[c];
+        c = prefix[c];
+      }
+      first = static_cast<uint8_t>(c);
+      *--start = first;
+      rows.PutString(start, static_cast<uint16_t>(stack + TableEntries - start));
     }
-    while (c >= clear) {
-      stack[depth++] = suffix[c];
-      c = prefix[c];
-    }
-    first = static_cast<uint8_t>(c);
-    rows.Put(first);
-    while (depth > 0) rows.Put(stack[--depth]);
     if (nextFree < TableEntries && previous >= 0) {
       prefix[nextFree] = static_cast<uint16_t>(previous);
       suffix[nextFree] = first;

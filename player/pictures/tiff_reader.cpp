@@ -301,8 +301,14 @@ class CodeReader {
   bool Read(uint16_t codeWidth, uint16_t& code) {
     if (position_ + codeWidth > 8u * filled_ && !NextPiece(codeWidth)) return false;
     const uint32_t byte = position_ / 8;
-    uint32_t window = 0;
-    for (uint32_t i = byte; i < byte + 3; ++i) window = window << 8 | (i < filled_ ? input_[i] : 0);
+    // The three bytes that hold the code; those past the bytes read count as 0.
+    const uint8_t* bytes = input_ + byte;
+    uint32_t window = static_cast<uint32_t>(bytes[0]) << 16;
+    if (byte + 2 < filled_) {
+      window |= static_cast<uint32_t>(bytes[1]) << 8 | bytes[2];
+    } else if (byte + 1 < filled_) {
+      window |= static_cast<uint32_t>(bytes[1]) << 8;
+    }
     code = static_cast<uint16_t>(window >> (24 - position_ % 8 - codeWidth) & ((1u << codeWidth) - 1));
     position_ += codeWidth;
     return true;
@@ -336,103 +342,107 @@ class CodeReader {
   uint32_t position_ = 0;  // bit position in the input buffer
 };
 
-class LzwStrip {
- public:
-  LzwStrip(uint8_t* table, const Layout& layout, RowOutput& output)
-      : prefix_(reinterpret_cast<uint16_t*>(table)), suffix_(prefix_ + TableEntries),
-        stack_(table + 4 * TableEntries), layout_(layout), output_(output) {}
-
-  // Decodes until the end code, the end of the bytes read or a code that
-  // cannot be in the table.
-  void Decode(CodeReader& codes) {
-    if (!Restart(codes)) return;
-    for (;;) {
-      uint16_t code;
-      if (!codes.Read(codeWidth_, code) || code == EndCode) return;
-      if (code == ClearCode) {
-        if (!Restart(codes)) return;
-        continue;
+// Decodes the codes of one strip into rows until the end code, the end of
+// the bytes read or a code that cannot be in the table. The decoder's state
+// is kept in locals: the row stores could otherwise touch any of it.
+void DecodeLzwCodes(CodeReader& codes, uint8_t* table, const Layout& layout, RowOutput& output) {
+  uint16_t* const prefix = reinterpret_cast<uint16_t*>(table);
+  uint16_t* const suffix = prefix + TableEntries;
+  // Strings are built backwards from the stack's end, so that they lie there
+  // in order. Every entry's prefix is a lower code, so a string has fewer
+  // than 4096 characters and fits.
+  uint8_t* const stackEnd = table + 4 * TableEntries + StackBytes;
+  uint8_t* const row = output.Row();
+  const uint16_t rowBytes = layout.rowBytes;
+  uint16_t fill = 0;  // a row not complete at the strip's end is dropped
+  uint16_t nextFree = FirstFreeCode;
+  uint16_t codeWidth = 9;
+  uint16_t limit = 512;
+  uint16_t previous = 0;
+  uint8_t previousFirst = 0;
+  // After a reset the next code is a single character; one clear code
+  // before it is skipped.
+  bool fresh = true;
+  bool clearSkipped = false;
+  for (;;) {
+    uint16_t code;
+    if (!codes.Read(codeWidth, code) || code == EndCode) return;
+    if (code == ClearCode) {
+      if (fresh && clearSkipped) return;
+      clearSkipped = fresh;
+      fresh = true;
+      nextFree = FirstFreeCode;
+      codeWidth = 9;
+      limit = 512;
+      continue;
+    }
+    uint8_t first;
+    if (code < ClearCode) {
+      // A single character, the most frequent string in noisy pictures.
+      first = static_cast<uint8_t>(code);
+      row[fill++] = first;
+      if (fill == rowBytes) {
+        output.Deliver();
+        fill = 0;
       }
-      if (code < nextFree_) {
-        Emit(code);
-        AddEntry(first_);
-      } else if (code == nextFree_) {
-        AddEntry(previousFirst_);
-        Emit(code);
+    } else {
+      if (fresh || code > nextFree) return;
+      uint8_t* start = stackEnd;
+      uint16_t c = code;
+      if (code == nextFree) {
+        // Not in the table yet: the previous string and its first character.
+        *--start = previousFirst;
+        c = previous;
+      }
+      while (c >= FirstFreeCode) {
+        *--start = static_cast<uint8_t>(suffix[c]);
+        c = prefix[c];
+      }
+      first = static_cast<uint8_t>(c);
+      *--start = first;
+      const auto length = static_cast<uint16_t>(stackEnd - start);
+      if (length <= rowBytes - fill) {
+        for (uint16_t i = 0; i < length; ++i) row[fill + i] = start[i];
+        fill += length;
+        if (fill == rowBytes) {
+          output.Deliver();
+          fill = 0;
+        }
       } else {
-        return;
-      }
-      previous_ = code;
-      previousFirst_ = first_;
-      // The code width grows one code before the table reaches its limit; a
-      // full table starts again without a clear code.
-      if (nextFree_ == limit_ - 1) {
-        if (codeWidth_ == 12) {
-          if (!Restart(codes)) return;
-        } else {
-          ++codeWidth_;
-          limit_ = static_cast<uint16_t>(limit_ << 1);
+        for (uint16_t i = 0; i < length; ++i) {
+          row[fill++] = start[i];
+          if (fill == rowBytes) {
+            output.Deliver();
+            fill = 0;
+          }
         }
       }
     }
-  }
-
- private:
-  // Empties the table and emits the first code after it (skipping one clear).
-  bool Restart(CodeReader& codes) {
-    nextFree_ = FirstFreeCode;
-    codeWidth_ = 9;
-    limit_ = 512;
-    uint16_t code;
-    if (!codes.Read(codeWidth_, code)) return false;
-    if (code == ClearCode && !codes.Read(codeWidth_, code)) return false;
-    if (code >= ClearCode) return false;
-    Emit(code);
-    previous_ = code;
-    previousFirst_ = first_;
-    return true;
-  }
-
-  void AddEntry(uint8_t suffix) {
-    prefix_[nextFree_] = previous_;
-    suffix_[nextFree_] = suffix;
-    ++nextFree_;
-  }
-
-  // Every entry's prefix is a lower code, so a string has fewer than 4096
-  // characters and fits the stack.
-  void Emit(uint16_t code) {
-    uint16_t depth = 0;
-    while (code >= FirstFreeCode) {
-      stack_[depth++] = static_cast<uint8_t>(suffix_[code]);
-      code = prefix_[code];
+    if (!fresh) {
+      // The new entry: the previous string and this one's first character.
+      prefix[nextFree] = previous;
+      suffix[nextFree] = first;
+      ++nextFree;
     }
-    first_ = static_cast<uint8_t>(code);
-    Put(first_);
-    while (depth > 0) Put(stack_[--depth]);
-  }
-
-  void Put(uint8_t character) {
-    output_.Row()[fill_++] = character;
-    if (fill_ == layout_.rowBytes) {
-      output_.Deliver();
-      fill_ = 0;
+    previous = code;
+    previousFirst = first;
+    fresh = false;
+    clearSkipped = false;
+    // The code width grows one code before the table reaches its limit; a
+    // full table starts again without a clear code.
+    if (nextFree == limit - 1) {
+      if (codeWidth == 12) {
+        fresh = true;
+        nextFree = FirstFreeCode;
+        codeWidth = 9;
+        limit = 512;
+      } else {
+        ++codeWidth;
+        limit = static_cast<uint16_t>(limit << 1);
+      }
     }
   }
-
-  uint16_t* prefix_;
-  uint16_t* suffix_;
-  uint8_t* stack_;
-  const Layout& layout_;
-  RowOutput& output_;
-  uint16_t nextFree_ = FirstFreeCode;
-  uint16_t codeWidth_ = 9;
-  uint16_t limit_ = 512;
-  uint16_t previous_ = 0;
-  uint8_t first_ = 0;
-  uint8_t previousFirst_ = 0;
-  uint16_t fill_ = 0;  // a row not complete at the strip's end is dropped
-};
+}
 
 // An LZW strip that starts at the position, decoded from the input buffer.
 int16_t DecodeLzwStrip(const Layout& layout, RowOutput& output) {
@@ -444,7 +454,7 @@ int16_t DecodeLzwStrip(const Layout& layout, RowOutput& output) {
     auto* table = static_cast<uint8_t*>(AllocateMemory(TableBytes));
     result = PictureNoMemory;
     if (table != nullptr) {
-      LzwStrip(table, layout, output).Decode(codes);
+      DecodeLzwCodes(codes, table, layout, output);
       FreeMemory(table, TableBytes);
       result = PictureOk;
     }
