@@ -1,7 +1,10 @@
 #!/usr/bin/python3
 """Times the player's full picture load (`LoadPicture`: decode, colour
 reduction, conversion to planes, store) beside PIL's plain decode of the same
-640 x 480 PCX files, in one run, and prints the ratios.
+files, in one run, and prints the ratios: 640 x 480 PCX files of every depth,
+and GIF, BMP and TIFF files (uncompressed, PackBits, LZW) at 640 x 480 and at
+1920 x 1440, where the stored picture no longer fits the store's memory and
+spills into "picture.tmp".
 
 Usage: compare_with_pil.py PICTURE_LOAD_BENCHMARK
 """
@@ -27,6 +30,29 @@ def photo_like(width, height, rng):
     return image
 
 
+def format_files(temp, rng):
+    """GIF, BMP and TIFF files of both sizes: label, path."""
+    files = []
+    for width, height in ((640, 480), (1920, 1440)):
+        base = photo_like(width, height, rng)
+        palette = base.convert('P', palette=Image.ADAPTIVE, colors=256)
+        size = '%dx%d' % (width, height)
+        for label, image, extension, options in (
+                ('GIF 8 bit', palette, 'gif', {'interlace': False}),
+                ('GIF 4 bit', base.convert('P', palette=Image.ADAPTIVE, colors=16), 'gif', {'interlace': False}),
+                ('BMP 8 bit', palette, 'bmp', {}),
+                ('BMP 24 bit', base, 'bmp', {}),
+                ('TIFF 8 bit LZW', palette, 'tif', {'compression': 'tiff_lzw'}),
+                ('TIFF 24 bit raw', base, 'tif', {}),
+                ('TIFF 24 bit PackBits', base, 'tif', {'compression': 'packbits'}),
+                ('TIFF 24 bit LZW', base, 'tif', {'compression': 'tiff_lzw'})):
+            name = '%s %s' % (label, size)
+            path = os.path.join(temp, name.replace(' ', '_') + '.' + extension)
+            image.save(path, **options)
+            files.append((name, path))
+    return files
+
+
 def main():
     benchmark = sys.argv[1]
     rng = random.Random(7)
@@ -37,26 +63,27 @@ def main():
                              (24, base)):
             path = os.path.join(temp, '%dbit.pcx' % depth)
             image.save(path)
-            files.append((depth, path))
+            files.append(('PCX %d bit 640x480' % depth, path))
         pixels = [(x // 40 + y // 30) % 16 for y in range(480) for x in range(640)]
         path = os.path.join(temp, '4bit.pcx')
         write_pcx(path, 640, 480, 1, 4, sixteen_colour_lines(pixels, 640, 480, 'planes'),
                   [(i * 16, 255 - i * 16, i * 8) for i in range(16)])
-        files.insert(1, (4, path))
+        files.insert(1, ('PCX 4 bit 640x480', path))
+        files += format_files(temp, rng)
 
         run = subprocess.run([benchmark, '--benchmark_format=json', '--benchmark_min_time=0.5'] +
                              [p for _, p in files], capture_output=True, text=True,
                              env=dict(os.environ, MRQ_VIDEO='headless'), check=True)
         ours = {b['name']: b['real_time'] for b in json.loads(run.stdout)['benchmarks']}  # ms
 
-        print('%-8s %14s %14s %8s' % ('depth', 'LoadPicture', 'PIL decode', 'ratio'))
-        for depth, path in files:
+        print('%-32s %14s %14s %8s' % ('picture', 'LoadPicture', 'PIL decode', 'ratio'))
+        for name, path in files:
             def decode():
                 with Image.open(path) as image:
                     image.load()
-            repeats = 20
+            repeats = 5
             pil = min(timeit.repeat(decode, number=repeats, repeat=5)) / repeats * 1000
-            print('%-8s %11.3f ms %11.3f ms %8.2f' % ('%d bit' % depth, ours[path], pil, ours[path] / pil))
+            print('%-32s %11.3f ms %11.3f ms %8.2f' % (name, ours[path], pil, ours[path] / pil))
 
 
 if __name__ == '__main__':
