@@ -228,20 +228,24 @@ class RowOutput {
   uint8_t* Row() { return row_; }
   bool Complete() const { return delivered_ >= layout_.height; }
 
-  // The row buffer holds a stored row: fix it up and hand it on.
+  // The row buffer holds a stored row: fix it up and hand it on. (The
+  // sizes are taken into locals, which the row's byte stores cannot touch.)
   void Deliver() {
     if (Complete()) return;
+    uint8_t* const row = row_;
+    const uint16_t rowBytes = layout_.rowBytes;
     if (layout_.predictor == 2) {
       const uint16_t samples = layout_.samplesPerPixel;
-      for (uint16_t i = samples; i < layout_.rowBytes; ++i) row_[i] += row_[i - samples];
+      for (uint16_t i = samples; i < rowBytes; ++i) row[i] += row[i - samples];
     }
     if (layout_.depth == 1 && layout_.photometric == 0) {
       // White is stored as 0; the row format shows set bits white.
-      for (uint16_t i = 0; i < layout_.rowBytes; ++i) row_[i] = static_cast<uint8_t>(~row_[i]);
+      for (uint16_t i = 0; i < rowBytes; ++i) row[i] = static_cast<uint8_t>(~row[i]);
     } else if (layout_.depth == 24) {
-      for (uint32_t i = 0; i < 3u * layout_.width; i += 3) std::swap(row_[i], row_[i + 2]);
+      const uint32_t pixelBytes = 3u * layout_.width;
+      for (uint32_t i = 0; i < pixelBytes; i += 3) std::swap(row[i], row[i + 2]);
     }
-    sink_(row_, delivered_++);
+    sink_(row, delivered_++);
   }
 
  private:
