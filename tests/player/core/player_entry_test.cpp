@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 #include <string>
 
@@ -104,6 +105,52 @@ TEST(PlayerEntry, VirtualClockRunWithoutInputStillEnds) {
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_EQ(run.out, Banner + "\n\n");
   EXPECT_NE(run.err.find("no input for an hour"), std::string::npos) << run.err;
+}
+
+}  // namespace
+
+namespace {
+
+// A 640 x 480 one-bit PCX picture of vertical stripes, every byte stored as
+// itself (values below C0h need no run).
+std::string StripesPcx() {
+  std::string header(128, '\0');
+  header[0] = 10;                  // manufacturer
+  header[1] = 5;                   // version
+  header[2] = 1;                   // run-length encoded
+  header[3] = 1;                   // bits per pixel
+  header[8] = static_cast<char>(639 & 0xFF);
+  header[9] = static_cast<char>(639 >> 8);
+  header[10] = static_cast<char>(479 & 0xFF);
+  header[11] = static_cast<char>(479 >> 8);
+  header[65] = 1;                  // planes
+  header[66] = 80;                 // bytes per line
+  header[68] = 1;
+  return header + std::string(480 * 80, '\x55');
+}
+
+// The temporary files are never written through a symbolic link: the files
+// such links point to stay as they were, whatever the run does.
+TEST(PlayerEntry, TemporaryFilesThatAreLinksAreNotFollowed) {
+  ScratchFolder folder;
+  std::filesystem::create_directories(folder.File("tmp"));
+  WriteHostFile(folder.File("victim-picture"), "keep me");
+  WriteHostFile(folder.File("victim-restore"), "keep me too");
+  std::filesystem::create_symlink(folder.File("victim-picture"), folder.File("tmp/picture.tmp"));
+  std::filesystem::create_symlink(folder.File("victim-restore"), folder.File("tmp/restore.tmp"));
+  WriteHostFile(folder.File("STRIPES.PCX"), StripesPcx());
+  ProgramRun make =
+      RunProgram("mrqtool", {"make", folder.File("show.mrq"), "--dir", folder.File(""), "STRIPES.PCX:time=1"});
+  ASSERT_EQ(make.exitCode, 0) << make.err;
+  // With 250000 bytes the picture store keeps 90000 in memory, so the
+  // 153600-byte picture needs its overflow file.
+  for (const char* memory : {"250000", "500000"}) {
+    ProgramRun run = RunPlayer({folder.File("show.mrq")}, {{"MRQ_CLOCK", "virtual"}, {"MRQ_MEMORY", memory},
+                                                           {"TEMP", folder.File("tmp")}});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(ReadHostFile(folder.File("victim-picture")), "keep me") << memory;
+    EXPECT_EQ(ReadHostFile(folder.File("victim-restore")), "keep me too") << memory;
+  }
 }
 
 }  // namespace
