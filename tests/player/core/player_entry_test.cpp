@@ -136,8 +136,6 @@ TEST(PlayerEntry, TemporaryFilesThatAreLinksAreNotFollowed) {
   std::filesystem::create_directories(folder.File("tmp"));
   WriteHostFile(folder.File("victim-picture"), "keep me");
   WriteHostFile(folder.File("victim-restore"), "keep me too");
-  std::filesystem::create_symlink(folder.File("victim-picture"), folder.File("tmp/picture.tmp"));
-  std::filesystem::create_symlink(folder.File("victim-restore"), folder.File("tmp/restore.tmp"));
   WriteHostFile(folder.File("STRIPES.PCX"), StripesPcx());
   ProgramRun make =
       RunProgram("mrqtool", {"make", folder.File("show.mrq"), "--dir", folder.File(""), "STRIPES.PCX:time=1"});
@@ -145,6 +143,11 @@ TEST(PlayerEntry, TemporaryFilesThatAreLinksAreNotFollowed) {
   // With 250000 bytes the picture store keeps 90000 in memory, so the
   // 153600-byte picture needs its overflow file.
   for (const char* memory : {"250000", "500000"}) {
+    // The normal end deletes the temporary files, links included; make them again.
+    std::filesystem::remove(folder.File("tmp/picture.tmp"));
+    std::filesystem::remove(folder.File("tmp/restore.tmp"));
+    std::filesystem::create_symlink(folder.File("victim-picture"), folder.File("tmp/picture.tmp"));
+    std::filesystem::create_symlink(folder.File("victim-restore"), folder.File("tmp/restore.tmp"));
     ProgramRun run = RunPlayer({folder.File("show.mrq")}, {{"MRQ_CLOCK", "virtual"}, {"MRQ_MEMORY", memory},
                                                            {"TEMP", folder.File("tmp")}});
     EXPECT_EQ(run.exitCode, 0) << run.err;
