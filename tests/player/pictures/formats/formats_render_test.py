@@ -27,7 +27,8 @@ sys.dont_write_bytecode = True  # nothing written into the source tree
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', '..', 'tools'))
 import pcx_render_test as reference  # noqa: E402
 
-RESULT_CODES = (0, 1, 2, 3, 4, 11)
+# The results of files that exist (1 is a file that cannot be opened).
+RESULT_CODES = (0, 2, 3, 4, 11)
 
 
 # --- palettes as the readers take them from the files ------------------------
@@ -475,6 +476,8 @@ def check_corpus(mrqtool, temp, corpus):
 def main():
     mrqtool = sys.argv[1]
     corpus = sys.argv[2] if len(sys.argv) > 2 else ''
+    # A sanitizer's finding in a sanitizer build ends mrqtool with no result code.
+    os.environ['ASAN_OPTIONS'] = os.environ.get('ASAN_OPTIONS', '') + ':exitcode=86'
     rng = random.Random(1995)
     with tempfile.TemporaryDirectory() as temp:
         compared, refused = make_pictures(temp, rng)
