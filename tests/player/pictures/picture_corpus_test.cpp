@@ -74,8 +74,8 @@ TEST_F(PictureCorpusTest, EveryFileEndsWithAResultCodeAndKeepsNoMemory) {
     const int16_t result = LoadPicture(DosPath(file), false);
     TakeIoError();
     results[file] = result;
-    EXPECT_TRUE(result == 0 || result == 1 || result == 2 || result == 3 || result == 4 || result == 11)
-        << file << ": " << result;
+    // The files are there, so 1 (cannot be opened) is no answer either.
+    EXPECT_TRUE(result == 0 || result == 2 || result == 3 || result == 4 || result == 11) << file << ": " << result;
     EXPECT_EQ(FreeMemory(), freeBefore) << file << " left memory taken";
     std::printf("%-60s %d\n", file.c_str(), result);
   }
