@@ -20,7 +20,7 @@ struct Clock {
   uint64_t virtualMs = 0;        // virtual: emulated ms since start
   int64_t startMonotonicUs = 0;  // real: host monotonic time at start
   int64_t startHundredths = 0;   // start as local hundredths since 1970-01-01
-  int64_t deadlineUs = 0;        // end of the last pause, in emulated us
+  int64_t pauseLatenessUs = 0;   // how late the last pause ended, in us
   int64_t lastPollUs = -1;       // real: time of the previous poll
 };
 
@@ -130,11 +130,16 @@ uint64_t EmulatedMs() { return static_cast<uint64_t>(NowUs() / 1000); }
 
 void WaitUntilMs(uint64_t ms) { WaitUntilUs(static_cast<int64_t>(ms) * 1000); }
 
+// Each pause ends at its own deadline. How late the last one ended (the host
+// sleeping past its deadline, a frame presented meanwhile) is taken off the
+// next, so a run of short pauses lasts their sum; time the program spends
+// working between pauses still adds. A long stall is not made up for.
 void PauseMs(uint32_t ms) {
-  int64_t now = NowUs();
-  int64_t start = timer.deadlineUs > now ? timer.deadlineUs : now;
-  timer.deadlineUs = start + int64_t{ms} * 1000;
-  WaitUntilUs(timer.deadlineUs);
+  constexpr int64_t LargestCatchUpUs = 50000;
+  int64_t lateness = timer.pauseLatenessUs < LargestCatchUpUs ? timer.pauseLatenessUs : LargestCatchUpUs;
+  int64_t deadline = NowUs() - lateness + int64_t{ms} * 1000;
+  WaitUntilUs(deadline);
+  timer.pauseLatenessUs = NowUs() - deadline;
 }
 
 void NotePoll() {
