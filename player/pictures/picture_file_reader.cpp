@@ -12,6 +12,18 @@ namespace {
 
 PictureFileReaderState& reader = PictureFileReader;
 
+// Reads up to count bytes at start into destination. The seek is left out
+// when the file stands there already, as it does when the window moves on
+// through the file.
+uint16_t ReadFileAt(int32_t start, void* destination, uint32_t count, uint32_t* done) {
+  *done = 0;
+  uint16_t status = DosOk;
+  if (reader.fileOffset != start) status = DosSeek(reader.file, static_cast<uint32_t>(start));
+  if (status == DosOk) status = DosRead(reader.file, destination, count, done);
+  reader.fileOffset = status == DosOk ? start + static_cast<int32_t>(*done) : -1;
+  return status;
+}
+
 // Places the window around the position and fills it: forward mode from the
 // position on, centred mode half before and half after it; a window that
 // passes either end of the file is moved back inside, keeping its length.
@@ -28,8 +40,7 @@ void RefillWindow() {
     if (start < 0) start = 0;
   }
   uint32_t done = 0;
-  reader.status = DosSeek(reader.file, static_cast<uint32_t>(start));
-  if (reader.status == DosOk) reader.status = DosRead(reader.file, reader.window, static_cast<uint32_t>(end - start), &done);
+  reader.status = ReadFileAt(start, reader.window, static_cast<uint32_t>(end - start), &done);
   reader.windowStart = start;
   reader.windowEnd = start + static_cast<int32_t>(done);
   reader.windowValid = true;
@@ -45,6 +56,7 @@ void OpenPictureFile(int16_t windowSize, bool centred) {
   reader.halfSize = static_cast<int16_t>(reader.windowSize / 2);
   reader.centred = centred;
   reader.status = DosOpen(reader.name, DosOpenMode::Read, &reader.file);
+  reader.fileOffset = -1;
   if (reader.status != DosOk) return;
   reader.open = true;
   reader.window = static_cast<uint8_t*>(AllocateMemory(static_cast<uint32_t>(reader.windowSize)));
@@ -87,8 +99,7 @@ uint16_t ReadPictureBlock(void* destination, uint16_t count) {
   uint32_t delivered = 0;
   int32_t largestFromWindow = reader.centred ? reader.halfSize : reader.windowSize;
   if (count > largestFromWindow || reader.window == nullptr) {
-    reader.status = DosSeek(reader.file, static_cast<uint32_t>(reader.position));
-    if (reader.status == DosOk) reader.status = DosRead(reader.file, destination, count, &delivered);
+    reader.status = ReadFileAt(reader.position, destination, count, &delivered);
     reader.windowValid = false;
   } else if (reader.windowValid && reader.position >= reader.windowStart && reader.position + count < reader.windowEnd) {
     std::memcpy(destination, reader.window + (reader.position - reader.windowStart), count);

@@ -28,6 +28,7 @@ struct PictureFileReaderState {
   int32_t windowStart = 0;   // file range held in the window, end exclusive
   int32_t windowEnd = 0;
   bool windowValid = false;
+  int32_t fileOffset = -1;   // where the file stands after the last transfer, -1 unknown
 };
 
 extern PictureFileReaderState PictureFileReader;
@@ -55,6 +56,16 @@ inline uint8_t ReadPictureByte() {
     return reader.window[reader.position++ - reader.windowStart];
   }
   return ReadPictureByteOutsideWindow();
+}
+// For decoders that walk the window through a pointer of their own: the
+// number of window bytes from the position on, with bytes at the first of
+// them; 0 when the position lies outside the window (a byte read then places
+// it). The decoder moves the position past what it took with SeekPictureFile.
+inline uint32_t PictureBytesInWindow(const uint8_t*& bytes) {
+  const PictureFileReaderState& reader = PictureFileReader;
+  if (!reader.windowValid || reader.position < reader.windowStart || reader.position >= reader.windowEnd) return 0;
+  bytes = reader.window + (reader.position - reader.windowStart);
+  return static_cast<uint32_t>(reader.windowEnd - reader.position);
 }
 // Up to count bytes from the position; returns how many were delivered. A
 // short delivery leaves a non-zero status.

@@ -90,6 +90,30 @@ TEST_F(PictureFileReaderTest, BytesComeFromTheWindowAfterOneRefill) {
   EXPECT_EQ(PictureFilePosition(), 100);
 }
 
+TEST_F(PictureFileReaderTest, WindowBytesForADecodersOwnPointer) {
+  OpenFileOf(3000, 1000, false);
+  const uint8_t* bytes = nullptr;
+  EXPECT_EQ(PictureBytesInWindow(bytes), 0u) << "no window before the first read";
+  EXPECT_EQ(ReadPictureByte(), FileByte(0));
+  ASSERT_EQ(PictureBytesInWindow(bytes), 999u);
+  EXPECT_EQ(bytes[0], FileByte(1));
+  EXPECT_EQ(bytes[998], FileByte(999));
+  // Taking bytes moves the position on; the window stays.
+  SeekPictureFile(PictureFilePosition() + 998);
+  ASSERT_EQ(PictureBytesInWindow(bytes), 1u);
+  EXPECT_EQ(bytes[0], FileByte(999));
+  SeekPictureFile(1000);
+  EXPECT_EQ(PictureBytesInWindow(bytes), 0u) << "past the window";
+  SeekPictureFile(-1);
+  EXPECT_EQ(PictureBytesInWindow(bytes), 0u) << "before the window";
+  // A byte read outside places the window there.
+  SeekPictureFile(2500);
+  EXPECT_EQ(ReadPictureByte(), FileByte(2500));
+  ASSERT_EQ(PictureBytesInWindow(bytes), 499u);
+  EXPECT_EQ(bytes[0], FileByte(2501));
+  EXPECT_EQ(PictureFileStatus(), 0);
+}
+
 TEST_F(PictureFileReaderTest, WindowIsMovedBackToEndAtTheFileEnd) {
   OpenFileOf(5000, 1000, false);
   SeekPictureFile(5000 - 769);
