@@ -1,6 +1,7 @@
 #include "player/pictures/pcx_reader.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "platform/memory_arena.h"
@@ -82,50 +83,92 @@ void CopyPalette(PictureDescriptor& descriptor, const uint8_t* bytes, int entrie
   for (int i = 0; i < entries; ++i) descriptor.palette[i] = {bytes[3 * i], bytes[3 * i + 1], bytes[3 * i + 2]};
 }
 
-// Decodes one run-length encoded line of lineLength bytes into line. A run
-// longer than what remains writes nothing, and the line then ends at the next
-// literal byte, which is dropped; a read error ends the line. What is not
-// written keeps the buffer's earlier bytes.
-void DecodeLine(uint8_t* line, uint32_t lineLength) {
-  int32_t remaining = static_cast<int32_t>(lineLength);
-  uint8_t* out = line;
-  for (;;) {
-    uint8_t b = ReadPictureByte();
-    if (PictureFileStatus() != 0) return;
-    if ((b & 0xC0) == 0xC0) {
-      int32_t count = b & 63;
-      uint8_t value = ReadPictureByte();
-      remaining -= count;
-      if (remaining >= 0) {
-        std::memset(out, value, static_cast<size_t>(count));
-        out += count;
-        if (remaining == 0) return;
-      }
+// Where a line is decoded to: the bytes written so far end at out; while 64
+// bytes are left before end, a run is written 64 bytes at a time (past its
+// length: the bytes behind a run are written again by the codes after it).
+struct LineOutput {
+  uint8_t* out;
+  const uint8_t* end;
+  int32_t remaining;  // bytes of the line still to come
+};
+
+// Applies one code of the run-length encoding: first is its first byte,
+// valueByte() reads the byte that follows a run marker. A run longer than
+// what remains writes nothing; a literal past the end of the line is dropped
+// and ends it. False when the line is complete or ends here.
+template <typename ValueByte>
+bool ApplyCode(uint8_t first, ValueByte valueByte, LineOutput& line) {
+  if ((first & 0xC0) == 0xC0) {
+    int32_t count = first & 63;
+    uint8_t value = valueByte();
+    line.remaining -= count;
+    if (line.remaining < 0) return true;
+    // One store of fixed length instead of a branch on every run's length.
+    if (line.end - line.out >= 64) {
+      std::memset(line.out, value, 64);
     } else {
-      if (--remaining < 0) return;
-      *out++ = b;
-      if (remaining == 0) return;
+      std::memset(line.out, value, static_cast<size_t>(count));
     }
+    line.out += count;
+    return line.remaining != 0;
   }
+  if (--line.remaining < 0) return false;
+  *line.out++ = first;
+  return line.remaining != 0;
 }
+
+// Decodes one run-length encoded line of lineLength bytes into line; a read
+// error ends the line. What is not written keeps the buffer's earlier bytes:
+// the codes are decoded into scratch (scratchBytes long, at least
+// lineLength), where runs may write past their end, and only the bytes they
+// delivered are copied into line.
+void DecodeLine(uint8_t* line, uint32_t lineLength, uint8_t* scratch, uint32_t scratchBytes) {
+  LineOutput output = {scratch, scratch + scratchBytes, static_cast<int32_t>(lineLength)};
+  for (;;) {
+    // Codes that lie wholly inside the window are taken through a pointer.
+    const uint8_t* bytes = nullptr;
+    uint32_t available = PictureBytesInWindow(bytes);
+    const uint8_t* next = bytes;
+    const uint8_t* end = bytes + available;
+    bool going = true;
+    while (going && end - next >= 2) {
+      uint8_t first = *next++;
+      going = ApplyCode(first, [&next] { return *next++; }, output);
+    }
+    SeekPictureFile(PictureFilePosition() + static_cast<int32_t>(next - bytes));
+    if (!going) break;
+    // A code at the window's end goes through byte reads, which place the
+    // window anew.
+    uint8_t first = ReadPictureByte();
+    if (PictureFileStatus() != 0) break;
+    if (!ApplyCode(first, ReadPictureByte, output)) break;
+  }
+  std::memcpy(line, scratch, static_cast<size_t>(output.out - scratch));
+}
+
+// Plane byte -> the bits of its 8 pixels spread one to a nibble: the bit of
+// pixel i (most significant bit first) lands in bit 0 of nibble 7 - i.
+constexpr std::array<uint32_t, 256> SpreadTable() {
+  std::array<uint32_t, 256> table = {};
+  for (uint32_t byte = 0; byte < 256; ++byte) {
+    for (uint32_t bit = 0; bit < 8; ++bit) table[byte] |= (byte >> bit & 1) << (4 * bit);
+  }
+  return table;
+}
+constexpr std::array<uint32_t, 256> SpreadBits = SpreadTable();
 
 // Four 1-bit planes at bytesPerLine apart become two pixels per byte, the
 // left one in the high nibble.
 void CombinePlanes(const uint8_t* line, uint16_t bytesPerLine, uint16_t width, uint8_t* row) {
   uint32_t positions = (static_cast<uint32_t>(width) + 7) / 8;
   for (uint32_t k = 0; k < positions; ++k) {
-    uint8_t p0 = line[k], p1 = line[bytesPerLine + k];
-    uint8_t p2 = line[2 * bytesPerLine + k], p3 = line[3 * bytesPerLine + k];
-    for (int pair = 0; pair < 4; ++pair) {
-      uint8_t nibbles = 0;
-      for (int half = 0; half < 2; ++half) {
-        int bit = 7 - (2 * pair + half);
-        uint8_t pixel = static_cast<uint8_t>((p0 >> bit & 1) | (p1 >> bit & 1) << 1 | (p2 >> bit & 1) << 2 |
-                                             (p3 >> bit & 1) << 3);
-        nibbles = static_cast<uint8_t>(nibbles << 4 | pixel);
-      }
-      row[4 * k + pair] = nibbles;
-    }
+    // Pixel values of the 8 pixels as nibbles, the leftmost in the top one.
+    uint32_t nibbles = SpreadBits[line[k]] | SpreadBits[line[bytesPerLine + k]] << 1 |
+                       SpreadBits[line[2 * bytesPerLine + k]] << 2 | SpreadBits[line[3 * bytesPerLine + k]] << 3;
+    row[4 * k] = static_cast<uint8_t>(nibbles >> 24);
+    row[4 * k + 1] = static_cast<uint8_t>(nibbles >> 16);
+    row[4 * k + 2] = static_cast<uint8_t>(nibbles >> 8);
+    row[4 * k + 3] = static_cast<uint8_t>(nibbles);
   }
 }
 
@@ -165,7 +208,8 @@ int16_t DecodeOpenFile(PictureDescriptor& descriptor) {
 
   bool fromPlanes = depth == 4 && header.planes == 4;
   for (uint32_t r = 0; r < descriptor.height; ++r) {
-    DecodeLine(line, lineLength);
+    // The row buffer is free until the row is built from the line.
+    DecodeLine(line, lineLength, row, bufferBytes);
     const uint8_t* rowData = line;
     if (fromPlanes) {
       CombinePlanes(line, header.bytesPerLine, descriptor.width, row);

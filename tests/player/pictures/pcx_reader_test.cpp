@@ -265,6 +265,59 @@ TEST_F(PcxReaderTest, DecodedRowsOfEveryLayout) {
   }
 }
 
+// The decoder takes codes inside the file reader's window through a pointer
+// and those at its end through byte reads. Shifting the file by a few bytes
+// puts a run's marker, a run's value and a literal on the window's last byte.
+TEST_F(PcxReaderTest, CodesAtTheWindowsEndDecodeAsAnywhereElse) {
+  PcxLayout layout;
+  layout.xMax = 63;
+  layout.yMax = 299;
+  layout.bytesPerLine = 64;
+  std::vector<Bytes> lines;
+  for (int y = 0; y < 300; ++y) {
+    Bytes line(64);
+    for (int i = 0; i < 64; ++i) {
+      int at = i + 5 * y;
+      line[i] = static_cast<uint8_t>(i % 11 == 0 ? 0xD0 : at / 3 % 2 == 0 ? 0x20 + at / 6 % 16 : 0x80 + i % 50);
+    }
+    lines.push_back(line);
+  }
+  const size_t windowEnd = 8192;  // the decode's window covers file bytes 0..8191 first
+  std::map<std::string, int> lastByteKinds;
+  for (int shift = 0; shift < 6; ++shift) {
+    // Line 0 is all literals; its first shift pixels are written as runs of 1.
+    Bytes first(64);
+    std::string file = Header(layout);
+    for (int i = 0; i < 64; ++i) {
+      first[i] = static_cast<uint8_t>(i % 2 == 0 ? 0x10 + i : 0x60 + i);
+      if (i < shift) file += '\xc1';
+      file += static_cast<char>(first[i]);
+    }
+    lines[0] = first;
+    std::string kinds;  // what each byte of the data is: m marker, v value, l literal
+    for (int i = 0; i < 64; ++i) kinds += i < shift ? "mv" : "l";
+    for (int y = 1; y < 300; ++y) {
+      std::string code = Encode(lines[y]);
+      for (size_t k = 0; k < code.size(); ++k) {
+        bool marker = (static_cast<uint8_t>(code[k]) & 0xC0) == 0xC0;
+        kinds += marker ? "mv" : "l";
+        if (marker) ++k;
+      }
+      file += code;
+    }
+    ASSERT_GT(file.size(), 2 * windowEnd);
+    ++lastByteKinds[std::string(1, kinds[windowEnd - 1 - 128])];
+
+    PictureDescriptor d;
+    ASSERT_EQ(Decode(file, d), 0) << shift;
+    ASSERT_EQ(sunkRows.size(), 300u);
+    for (int y = 0; y < 300; ++y) ASSERT_EQ(sunkRows[y], lines[y]) << "shift " << shift << " row " << y;
+  }
+  EXPECT_GT(lastByteKinds["m"], 0);
+  EXPECT_GT(lastByteKinds["v"], 0);
+  EXPECT_GT(lastByteKinds["l"], 0);
+}
+
 TEST_F(PcxReaderTest, RunsThatDoNotFitTheLine) {
   PcxLayout layout;
   layout.xMax = 3;
