@@ -30,5 +30,10 @@ void ChooseSixteenColours();
 SixteenColours ChosenPictureColours();
 // Places the picture's 16 colours on screen indices: ColourSlotMap and ScreenColours.
 void AssignScreenColours(const SixteenColours& pictureColours);
-// 0..15: (30 red + 59 green + 11 blue) div 1600.
-uint8_t GreyLevel(uint8_t red, uint8_t green, uint8_t blue);
+// 0..15: (30 red + 59 green + 11 blue) div 1600. Inline: the 24-bit row
+// converter calls it for every pixel.
+inline uint8_t GreyLevel(uint8_t red, uint8_t green, uint8_t blue) {
+  // The weighted sum is at most 25500 and fits 16 bits.
+  uint16_t sum = static_cast<uint16_t>(30 * red + 59 * green + 11 * blue);
+  return static_cast<uint8_t>(sum / 1600);
+}

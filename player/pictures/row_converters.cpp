@@ -1,6 +1,5 @@
 #include "player/pictures/row_converters.h"
 
-#include <algorithm>
 #include <cstring>
 
 #include "player/pictures/colour_reduction.h"
@@ -14,22 +13,28 @@ constexpr uint32_t PlaneBits[16] = {
     0x01000000, 0x01000001, 0x01000100, 0x01000101, 0x01010000, 0x01010001, 0x01010100, 0x01010101,
 };
 
-// The loop all colour converters share; colourAt(row, x) gives the screen
-// colour of pixel x of a row.
-template <typename ColourAt>
+// The loop all colour converters share; bitsAt(row, x) gives the PlaneBits
+// of pixel x's screen colour. Groups of 8 pixels inside the width take one
+// look-up a pixel; the last group of a width that is not a multiple of 8
+// leaves the bits of the missing pixels clear.
+template <typename BitsAt>
 void ConvertRows(const uint8_t* input, uint16_t rowCount, uint16_t inputRowBytes, uint16_t width,
-                 uint8_t* output, ColourAt colourAt) {
+                 uint8_t* output, BitsAt bitsAt) {
   uint32_t planeBytes = (static_cast<uint32_t>(width) + 7) / 8;
+  uint32_t wholeGroups = width / 8u;
   for (uint32_t row = 0; row < rowCount; ++row) {
     const uint8_t* in = input + row * inputRowBytes;
     uint8_t* out = output + row * 4 * planeBytes;
     for (uint32_t k = 0; k < planeBytes; ++k) {
       uint32_t first = k * 8;
-      uint32_t pixels = std::min<uint32_t>(8, width - first);
       uint32_t bits = 0;
-      for (uint32_t i = 0; i < 8; ++i) {
-        bits <<= 1;
-        if (i < pixels) bits |= PlaneBits[colourAt(in, first + i)];
+      if (k < wholeGroups) {
+        // Written out: eight independent look-ups, no loop to run.
+        bits = bitsAt(in, first) << 7 | bitsAt(in, first + 1) << 6 | bitsAt(in, first + 2) << 5 |
+               bitsAt(in, first + 3) << 4 | bitsAt(in, first + 4) << 3 | bitsAt(in, first + 5) << 2 |
+               bitsAt(in, first + 6) << 1 | bitsAt(in, first + 7);
+      } else {
+        for (uint32_t i = 0; first + i < width; ++i) bits |= bitsAt(in, first + i) << (7 - i);
       }
       out[k] = static_cast<uint8_t>(bits);
       out[planeBytes + k] = static_cast<uint8_t>(bits >> 8);
@@ -51,26 +56,35 @@ void ConvertMonoRows(const uint8_t* input, uint16_t rowCount, uint16_t inputRowB
   }
 }
 
+// The tables below are built per call from the module's colour maps and kept
+// local, so the look-ups are not reloaded after every byte written.
+
 void ConvertNibbleRows(const uint8_t* input, uint16_t rowCount, uint16_t inputRowBytes,
                        uint16_t width, uint8_t* output) {
-  ConvertRows(input, rowCount, inputRowBytes, width, output, [](const uint8_t* in, uint32_t x) {
-    return ColourSlotMap[(in[x / 2] >> (x % 2 == 0 ? 4 : 0)) & 15];
+  uint32_t bitsOfNibble[16];
+  for (int nibble = 0; nibble < 16; ++nibble) bitsOfNibble[nibble] = PlaneBits[ColourSlotMap[nibble]];
+  ConvertRows(input, rowCount, inputRowBytes, width, output, [&bitsOfNibble](const uint8_t* in, uint32_t x) {
+    return bitsOfNibble[(in[x / 2] >> (x % 2 == 0 ? 4 : 0)) & 15];
   });
 }
 
 void ConvertByteRows(const uint8_t* input, uint16_t rowCount, uint16_t inputRowBytes,
                      uint16_t width, uint8_t* output) {
-  uint8_t colourOfValue[256];
+  uint32_t bitsOfValue[256];
   // ByteColourMap names a picture colour 0..15 for every value once colours are chosen.
-  for (int value = 0; value < 256; ++value) colourOfValue[value] = ColourSlotMap[ByteColourMap[value] & 15];
+  for (int value = 0; value < 256; ++value) {
+    bitsOfValue[value] = PlaneBits[ColourSlotMap[ByteColourMap[value] & 15]];
+  }
   ConvertRows(input, rowCount, inputRowBytes, width, output,
-              [&colourOfValue](const uint8_t* in, uint32_t x) { return colourOfValue[in[x]]; });
+              [&bitsOfValue](const uint8_t* in, uint32_t x) { return bitsOfValue[in[x]]; });
 }
 
 void ConvertRgbRows(const uint8_t* input, uint16_t rowCount, uint16_t inputRowBytes,
                     uint16_t width, uint8_t* output) {
-  ConvertRows(input, rowCount, inputRowBytes, width, output, [](const uint8_t* in, uint32_t x) {
+  uint32_t bitsOfLevel[16];
+  for (int level = 0; level < 16; ++level) bitsOfLevel[level] = PlaneBits[ColourSlotMap[level]];
+  ConvertRows(input, rowCount, inputRowBytes, width, output, [&bitsOfLevel](const uint8_t* in, uint32_t x) {
     const uint8_t* pixel = in + 3 * x;
-    return ColourSlotMap[GreyLevel(pixel[2], pixel[1], pixel[0])];
+    return bitsOfLevel[GreyLevel(pixel[2], pixel[1], pixel[0])];
   });
 }
