@@ -1,6 +1,8 @@
 #include "player/pictures/colour_reduction.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <numeric>
 
 const SixteenColours GreyPalette = {{
     {0, 0, 0},       {16, 16, 16},    {32, 32, 32},    {48, 48, 48},
@@ -33,11 +35,6 @@ int MostFrequentValue() {
   return best;
 }
 
-bool Near(const RgbColour& a, const RgbColour& b) {
-  return std::abs(a.red - b.red) <= 8 && std::abs(a.green - b.green) <= 8 &&
-         std::abs(a.blue - b.blue) <= 8;
-}
-
 // |d red| + |d green| + |d blue|: at most 765, a 16-bit sum.
 int PlainDistance(const RgbColour& a, const RgbColour& b) {
   return std::abs(a.red - b.red) + std::abs(a.green - b.green) + std::abs(a.blue - b.blue);
@@ -54,16 +51,32 @@ int FirstValueWhere(Test test) {
 
 // Merging: the most frequent colour swallows the counts of the colours within
 // 8 of it in every component, then the next most frequent of the rest, and so
-// on. A chosen value is marked by negating its count.
+// on. Counts change only by becoming 0, so the values are taken in the order
+// of their counts (the lower value first among equal counts), skipping those
+// swallowed on the way. A chosen value is marked by negating its count.
 void MergeNearColours() {
-  for (int pass = 0; pass < 256; ++pass) {
-    int chosen = MostFrequentValue();
-    if (chosen == NoValue) break;
+  std::array<uint8_t, 256> order;
+  std::iota(order.begin(), order.end(), 0);
+  std::stable_sort(order.begin(), order.end(),
+                   [](uint8_t a, uint8_t b) { return ColourHistogram[a] > ColourHistogram[b]; });
+  int used = 0;
+  while (used < 256 && ColourHistogram[order[used]] > 0) ++used;
+  // The components apart and the test without branches, so that the
+  // compiler can test many values at once.
+  int red[256], green[256], blue[256];
+  for (int value = 0; value < 256; ++value) {
+    red[value] = AnalysisPalette[value].red;
+    green[value] = AnalysisPalette[value].green;
+    blue[value] = AnalysisPalette[value].blue;
+  }
+  for (int i = 0; i < used; ++i) {
+    int chosen = order[i];
+    if (ColourHistogram[chosen] <= 0) continue;
     ColourHistogram[chosen] = -ColourHistogram[chosen];
     for (int value = 0; value < 256; ++value) {
-      if (ColourHistogram[value] > 0 && Near(AnalysisPalette[value], AnalysisPalette[chosen])) {
-        ColourHistogram[value] = 0;
-      }
+      bool near = (std::abs(red[value] - red[chosen]) <= 8) & (std::abs(green[value] - green[chosen]) <= 8) &
+                  (std::abs(blue[value] - blue[chosen]) <= 8);
+      ColourHistogram[value] = near && ColourHistogram[value] > 0 ? 0 : ColourHistogram[value];
     }
   }
   for (int32_t& count : ColourHistogram) {
@@ -164,10 +177,4 @@ void AssignScreenColours(const SixteenColours& pictureColours) {
     ColourSlotMap[j] = static_cast<uint8_t>(screen);
     ScreenColours[screen] = pictureColours[j];
   }
-}
-
-uint8_t GreyLevel(uint8_t red, uint8_t green, uint8_t blue) {
-  // The weighted sum is at most 25500 and fits 16 bits.
-  uint16_t sum = static_cast<uint16_t>(30 * red + 59 * green + 11 * blue);
-  return static_cast<uint8_t>(sum / 1600);
 }

@@ -1,6 +1,7 @@
 #include "player/pictures/picture_loader.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "platform/codepage.h"
@@ -79,8 +80,37 @@ bool PlanBatches(const PictureDescriptor& descriptor, uint16_t pixelClass) {
   return true;
 }
 
+// The analysis pass counts into eight sets of counters in turn, so that in
+// a run of one value each increment need not wait for the one before; the
+// sets are added into ColourHistogram when the pass is over.
+std::array<std::array<int32_t, 256>, 8> partialCounts;
+
 void HistogramSink(const uint8_t* rowData, uint16_t) {
-  for (uint32_t x = 0; x < load.width; ++x) ++ColourHistogram[rowData[x]];
+  uint32_t x = 0;
+  // Written out: the compiler keeps a loop over the sets.
+  for (; x + 8 <= load.width; x += 8) {
+    ++partialCounts[0][rowData[x]];
+    ++partialCounts[1][rowData[x + 1]];
+    ++partialCounts[2][rowData[x + 2]];
+    ++partialCounts[3][rowData[x + 3]];
+    ++partialCounts[4][rowData[x + 4]];
+    ++partialCounts[5][rowData[x + 5]];
+    ++partialCounts[6][rowData[x + 6]];
+    ++partialCounts[7][rowData[x + 7]];
+  }
+  for (; x < load.width; ++x) ++partialCounts[0][rowData[x]];
+}
+
+// The analysis pass of an 8-bit picture: its histogram in ColourHistogram.
+int16_t CountColours(const PictureReader& reader, PictureDescriptor& descriptor, const std::string& path) {
+  for (auto& counts : partialCounts) counts.fill(0);
+  descriptor.rowSink = HistogramSink;
+  int16_t result = reader.DecodeRows(descriptor, path);
+  ColourHistogram.fill(0);
+  for (const auto& counts : partialCounts) {
+    for (int value = 0; value < 256; ++value) ColourHistogram[value] += counts[value];
+  }
+  return result;
 }
 
 // Converts the collected rows and hands them to the picture store in one write.
@@ -155,9 +185,7 @@ int16_t LoadPictureWith(const PictureReader& reader, const std::string& path, bo
 
   if (pixelClass == 8) {
     AnalysisPalette = descriptor.palette;
-    ColourHistogram.fill(0);
-    descriptor.rowSink = HistogramSink;
-    result = reader.DecodeRows(descriptor, path);
+    result = CountColours(reader, descriptor, path);
     if (result != PictureOk) return result;
     ChooseSixteenColours();
   }

@@ -47,6 +47,23 @@ TEST_F(ColourReductionTest, NearColoursAreMergedIntoTheMostFrequent) {
   EXPECT_EQ(ByteColourMap[200], 0) << "black entries map to black";
 }
 
+TEST_F(ColourReductionTest, MergingTakesValuesByCountAndTheLowerOfATie) {
+  AnalysisPalette[30] = {100, 100, 100};
+  AnalysisPalette[31] = {104, 100, 100};  // near 30, as frequent: the lower value 30 takes it
+  AnalysisPalette[40] = {112, 100, 100};  // near 31 only: 31 is merged, so 40 stays
+  AnalysisPalette[41] = {200, 50, 50};
+  AnalysisPalette[42] = {205, 52, 48};    // near 41 and more frequent: it takes 41
+  ColourHistogram[30] = 50;
+  ColourHistogram[31] = 50;
+  ColourHistogram[40] = 45;
+  ColourHistogram[41] = 45;
+  ColourHistogram[42] = 60;
+  ChooseSixteenColours();
+  EXPECT_EQ(ChosenColours, Places({42, 30, 40}, 40));
+  EXPECT_EQ(ByteColourMap[31], 1) << "31 is shown as 30";
+  EXPECT_EQ(ByteColourMap[41], 0) << "41 is shown as 42";
+}
+
 TEST_F(ColourReductionTest, ReservedPlacesForWhiteAndBlack) {
   struct Case {
     const char* what;

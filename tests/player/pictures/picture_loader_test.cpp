@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,7 @@ struct FakePicture {
   uint16_t width = 640, height = 480, depth = 8;
   Palette palette = {};
   uint32_t rowsDelivered = 480;
+  uint8_t (*rowByte)(uint32_t row, uint32_t i) = nullptr;  // RowByte when not set
   int16_t headerResult = 0;
   int16_t analysisResult = 0;
   int16_t conversionResult = 0;
@@ -55,7 +57,7 @@ int16_t FakeDecodeRows(PictureDescriptor& d, const std::string&) {
   fake.storePositions.clear();
   std::vector<uint8_t> row(RowBufferBytes(PixelClassOf(d.depth), d.width));
   for (uint32_t r = 0; r < fake.rowsDelivered; ++r) {
-    for (uint32_t i = 0; i < row.size(); ++i) row[i] = RowByte(r, i);
+    for (uint32_t i = 0; i < row.size(); ++i) row[i] = fake.rowByte != nullptr ? fake.rowByte(r, i) : RowByte(r, i);
     d.rowSink(row.data(), static_cast<uint16_t>(r));
     fake.storePositions.push_back(PictureStorePosition());
   }
@@ -152,6 +154,26 @@ TEST_F(PictureLoaderTest, EightBitPicturesAreDecodedTwice) {
     EXPECT_EQ(fake.headerReads, 1);
     EXPECT_EQ(fake.decodes, c.decodes) << c.depth;
   }
+}
+
+// The analysis pass counts every pixel of the width, and nothing past it: the
+// 16 most frequent values take the places in order of their counts.
+TEST_F(PictureLoaderTest, AnalysisPassCountsEveryPixelOfTheWidth) {
+  fake.width = 21;  // two groups of 8 and 5 pixels more
+  fake.height = 30;
+  fake.rowsDelivered = 30;
+  // Colours well apart, none near white or black, so nothing is merged.
+  for (int v = 0; v < 256; ++v) {
+    fake.palette[v] = {static_cast<uint8_t>(64 + 16 * (v % 8)), static_cast<uint8_t>(64 + 16 * (v / 8 % 8)),
+                       static_cast<uint8_t>(100 + 16 * (v / 64))};
+  }
+  // Columns 0..15 show 100..115, columns 16..20 show 1..5, each 30 times; the
+  // row buffer's bytes past the width would show 6, 7 and 8.
+  fake.rowByte = [](uint32_t, uint32_t i) { return static_cast<uint8_t>(i < 16 ? 100 + i : i - 15); };
+  ASSERT_EQ(LoadPictureWith(FakeReader, "x", false), 0);
+  // Equal counts: the lower value first.
+  EXPECT_EQ(ChosenColours,
+            (std::array<uint8_t, 16>{1, 2, 3, 4, 5, 100, 101, 102, 103, 104, 105, 106, 107, 108, 109, 110}));
 }
 
 TEST_F(PictureLoaderTest, RowsAreWrittenInBatches) {
