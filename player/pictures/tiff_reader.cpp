@@ -18,9 +18,9 @@ constexpr uint16_t NoCompression = 1;
 constexpr uint16_t LzwCompression = 5;
 constexpr uint16_t PackBitsCompression = 32773;
 
-// LZW of one strip: the strip's first bytes, the code table of (prefix code,
-// suffix character) pairs and, in the same block, the stack that turns a
-// code's string around.
+// LZW of one strip: an input buffer for the strip's bytes, and one block for
+// the code table (prefix codes, then suffix characters, 4097 words each) and
+// the stack on which a code's string is put in order.
 constexpr uint16_t StripInputBytes = 16384;
 constexpr uint16_t TableEntries = 4097;
 constexpr uint32_t StackBytes = 4096;

@@ -279,6 +279,32 @@ TEST_F(TiffReaderTest, LzwStripEndsAtACodeAboveTheNextFreeCode) {
   ExpectRows(TiffOf(picture, Rows(3, {0, 0})), {{1, 2}, {3, 4}});
 }
 
+TEST_F(TiffReaderTest, LzwClearCodesAndEarlyEnds) {
+  struct Case {
+    const char* what;
+    std::vector<uint16_t> codes;
+    Rows rows;  // of 2 bytes
+  };
+  const std::vector<Case> cases = {
+      {"no clear at the start", {1, 2, 3, 4, 257}, {{1, 2}, {3, 4}}},
+      // The stream's first clear is skipped, a second one ends the strip ...
+      {"two clears at the start", {256, 256, 1, 2, 257}, {}},
+      // ... while after a clear inside the stream one more is skipped.
+      {"two clears inside the stream", {256, 1, 2, 256, 256, 3, 4, 257}, {{1, 2}, {3, 4}}},
+      {"three clears inside the stream", {256, 1, 2, 256, 256, 256, 3, 4, 257}, {{1, 2}}},
+      {"a table code right after a clear ends the strip", {256, 1, 2, 256, 258, 257}, {{1, 2}}},
+      {"the end code right after a clear", {256, 1, 2, 256, 257, 3, 4}, {{1, 2}}},
+      // 7; 258 (not yet in the table) = 7 7 across rows 0 and 1; 258 = 7 7;
+      // the fifth 7 starts a row that the strip does not complete.
+      {"strings across rows, the last row incomplete", {256, 7, 258, 258, 257}, {{7, 7}, {7, 7}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const TiffPicture picture{.width = 2, .compression = 5, .strip = PackTiffCodes(c.codes)};
+    ExpectRows(TiffOf(picture, Rows(4, {0, 0})), c.rows);
+  }
+}
+
 TEST_F(TiffReaderTest, HorizontalDifferencingIsUndone) {
   const TiffPicture grey{.width = 4, .compression = 5, .edit = With({317, 3, 1, 2})};
   ExpectRows(TiffOf(grey, {{10, 10, 10, 10}, {200, 156, 156, 255}}), {{10, 20, 30, 40}, {200, 100, 0, 255}});
