@@ -21,6 +21,7 @@ struct Clock {
   int64_t startMonotonicUs = 0;  // real: host monotonic time at start
   int64_t startHundredths = 0;   // start as local hundredths since 1970-01-01
   int64_t pauseLatenessUs = 0;   // how late the last pause ended, in us
+  int64_t pauseEndUs = 0;        // when it ended
   int64_t lastPollUs = -1;       // real: time of the previous poll
 };
 
@@ -130,16 +131,21 @@ uint64_t EmulatedMs() { return static_cast<uint64_t>(NowUs() / 1000); }
 
 void WaitUntilMs(uint64_t ms) { WaitUntilUs(static_cast<int64_t>(ms) * 1000); }
 
-// Each pause ends at its own deadline. How late the last one ended (the host
-// sleeping past its deadline, a frame presented meanwhile) is taken off the
-// next, so a run of short pauses lasts their sum; time the program spends
-// working between pauses still adds. A long stall is not made up for.
+// Each pause ends at its own deadline. In a run of pauses (one following the
+// last within a few ms) how late the last one ended (the host sleeping past
+// its deadline, a frame presented meanwhile) is taken off the next, so the
+// run lasts the sum of its pauses; time the program spends working between
+// them still adds. A long stall is not made up for.
 void PauseMs(uint32_t ms) {
+  constexpr int64_t RunGapUs = 5000;
   constexpr int64_t LargestCatchUpUs = 50000;
-  int64_t lateness = timer.pauseLatenessUs < LargestCatchUpUs ? timer.pauseLatenessUs : LargestCatchUpUs;
-  int64_t deadline = NowUs() - lateness + int64_t{ms} * 1000;
+  int64_t now = NowUs();
+  int64_t lateness = now - timer.pauseEndUs > RunGapUs ? 0 : timer.pauseLatenessUs;
+  if (lateness > LargestCatchUpUs) lateness = LargestCatchUpUs;
+  int64_t deadline = now - lateness + int64_t{ms} * 1000;
   WaitUntilUs(deadline);
-  timer.pauseLatenessUs = NowUs() - deadline;
+  timer.pauseEndUs = NowUs();
+  timer.pauseLatenessUs = timer.pauseEndUs - deadline;
 }
 
 void NotePoll() {
