@@ -23,7 +23,8 @@ struct Rgb {
   uint8_t red, green, blue;
 };
 
-constexpr Rgb Black{0, 0, 0}, Blue{0, 0, 170}, Brown{170, 85, 0}, Yellow{255, 255, 85}, White{255, 255, 255};
+constexpr Rgb Black{0, 0, 0}, Blue{0, 0, 170}, Brown{170, 85, 0}, Yellow{255, 255, 85}, White{255, 255, 255},
+              Cyan{0, 170, 170}, LightBlue{85, 85, 255}, LightRed{255, 85, 85};
 
 RgbImage ImageOf(int width, int height, const std::function<Rgb(int, int)>& colour) {
   RgbImage image;
@@ -38,20 +39,35 @@ RgbImage ImageOf(int width, int height, const std::function<Rgb(int, int)>& colo
   return image;
 }
 
-// The test scene: a blue bar, a brown bar, a yellow diagonal, a white frame.
+// A 16 x 2 image in the library's format: row 0 is colour 12 then colour 3,
+// eight pixels each; row 1 is colour 9. Sections of colour bits 3, 2, 1, 0.
+const uint8_t PatchImage[] = {15, 0, 1, 0,
+                              0xFF, 0x00, 0xFF, 0x00, 0x00, 0xFF, 0x00, 0xFF,
+                              0xFF, 0xFF, 0x00, 0x00, 0x00, 0x00, 0xFF, 0xFF};
+
+// The test scene: a blue bar crossed by a white line in XOR mode, a brown
+// bar, a yellow diagonal, a white frame, and the patch image put at (500, 10).
 void DrawScene() {
   SetFillStyle(SolidFill, 1);
   Bar(0, 0, 99, 49);
+  SetWriteMode(XorPut);
+  SetColor(15);
+  Line(0, 20, 99, 20);
+  SetWriteMode(CopyPut);
   SetFillStyle(SolidFill, 6);
   Bar(101, 3, 203, 60);
   SetColor(14);
   Line(300, 100, 400, 200);
   SetColor(15);
   Rectangle(0, 300, 639, 349);
+  PutImage(500, 10, PatchImage, CopyPut);
 }
 
 Rgb SceneColour(int x, int y) {
+  if (x <= 99 && y == 20) return Yellow;  // 1 XOR 15 = 14
   if (x <= 99 && y <= 49) return Blue;
+  if (x >= 500 && x <= 515 && y == 10) return x <= 507 ? LightRed : Cyan;
+  if (x >= 500 && x <= 515 && y == 11) return LightBlue;
   if (x >= 101 && x <= 203 && y >= 3 && y <= 60) return Brown;
   if (x >= 300 && x <= 400 && y == x - 200) return Yellow;
   if ((y == 300 || y == 349) || (y > 300 && y < 349 && (x == 0 || x == 639))) return White;
