@@ -33,7 +33,8 @@ void AssignScreenColours(const SixteenColours& pictureColours);
 // 0..15: (30 red + 59 green + 11 blue) div 1600. Inline: the 24-bit row
 // converter calls it for every pixel.
 inline uint8_t GreyLevel(uint8_t red, uint8_t green, uint8_t blue) {
-  // The weighted sum is at most 25500 and fits 16 bits.
-  uint16_t sum = static_cast<uint16_t>(30 * red + 59 * green + 11 * blue);
+  // The weighted sum is at most 25500, so it is the same in 16 bits; 32-bit
+  // arithmetic only spares the compiler byte-sized multiplies.
+  uint32_t sum = 30u * red + 59u * green + 11u * blue;
   return static_cast<uint8_t>(sum / 1600);
 }
