@@ -53,6 +53,10 @@ def format_files(temp, rng):
     return files
 
 
+REPETITIONS = 10
+LOADS = 10
+
+
 def main():
     benchmark = sys.argv[1]
     rng = random.Random(7)
@@ -71,19 +75,24 @@ def main():
         files.insert(1, ('PCX 4 bit 640x480', path))
         files += format_files(temp, rng)
 
-        run = subprocess.run([benchmark, '--benchmark_format=json', '--benchmark_min_time=0.5'] +
-                             [p for _, p in files], capture_output=True, text=True,
-                             env=dict(os.environ, MRQ_VIDEO='headless'), check=True)
-        ours = {b['name']: b['real_time'] for b in json.loads(run.stdout)['benchmarks']}  # ms
-
+        # Both sides alike and file by file, one right after the other:
+        # REPETITIONS repetitions of LOADS loads, the fastest repetition's
+        # time per load.
         print('%-32s %14s %14s %8s' % ('picture', 'LoadPicture', 'PIL decode', 'ratio'))
         for name, path in files:
+            run = subprocess.run([benchmark, '--benchmark_format=json', '--benchmark_repetitions=%d' % REPETITIONS,
+                                  '--loads=%d' % LOADS, path], capture_output=True, text=True,
+                                 env=dict(os.environ, MRQ_VIDEO='headless'), check=True)
+            ours = min(b['real_time'] for b in json.loads(run.stdout)['benchmarks']
+                       if b.get('run_type', 'iteration') == 'iteration')  # ms
+
             def decode():
-                with Image.open(path) as image:
+                # Through a file object: given a file name, PIL maps an
+                # uncompressed file into memory instead of reading it.
+                with open(path, 'rb') as file, Image.open(file) as image:
                     image.load()
-            repeats = 5
-            pil = min(timeit.repeat(decode, number=repeats, repeat=5)) / repeats * 1000
-            print('%-32s %11.3f ms %11.3f ms %8.2f' % (name, ours[path], pil, ours[path] / pil))
+            pil = min(timeit.repeat(decode, number=LOADS, repeat=REPETITIONS)) / LOADS * 1000
+            print('%-32s %11.3f ms %11.3f ms %8.2f' % (name, ours, pil, ours / pil), flush=True)
 
 
 if __name__ == '__main__':

@@ -107,6 +107,9 @@ void LoadPictureFile(benchmark::State& state, const std::string& dosPath) {
 
 }  // namespace
 
+// Besides Google Benchmark's flags: picture files to load instead of the
+// made-up ones, and --loads=N for exactly N loads in each repetition (so that
+// a comparison can time both sides over the same number of loads).
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   char folder[] = "/tmp/mrq-bench-XXXXXX";
@@ -114,12 +117,24 @@ int main(int argc, char** argv) {
   scratchFolder = folder;
   StartStorage();
 
+  std::vector<std::string> files;
+  int loads = 0;
+  for (int i = 1; i < argc; ++i) {
+    std::string argument = argv[i];
+    if (argument.rfind("--loads=", 0) == 0) {
+      loads = std::atoi(argument.c_str() + 8);
+    } else {
+      files.push_back(argument);
+    }
+  }
   std::vector<std::string> created;
-  if (argc > 1) {
-    for (int i = 1; i < argc; ++i) {
-      std::string dosPath = DosPathOfHost(argv[i]);
-      benchmark::RegisterBenchmark(argv[i], [dosPath](benchmark::State& s) { LoadPictureFile(s, dosPath); })
-          ->Unit(benchmark::kMillisecond);
+  if (!files.empty()) {
+    for (const std::string& file : files) {
+      std::string dosPath = DosPathOfHost(file);
+      auto* registered =
+          benchmark::RegisterBenchmark(file.c_str(), [dosPath](benchmark::State& s) { LoadPictureFile(s, dosPath); });
+      registered->Unit(benchmark::kMillisecond);
+      if (loads > 0) registered->Iterations(loads);
     }
   } else {
     struct Layout {
