@@ -53,6 +53,7 @@ def format_files(temp, rng):
     return files
 
 
+ROUNDS = 2
 REPETITIONS = 10
 LOADS = 10
 
@@ -75,23 +76,25 @@ def main():
         files.insert(1, ('PCX 4 bit 640x480', path))
         files += format_files(temp, rng)
 
-        # Both sides alike and file by file, one right after the other:
-        # REPETITIONS repetitions of LOADS loads, the fastest repetition's
-        # time per load.
+        # Both sides alike, on one processor and file by file: ROUNDS rounds
+        # of REPETITIONS repetitions of LOADS loads, the sides taking turns;
+        # each side's fastest repetition gives its time per load.
+        os.sched_setaffinity(0, {max(os.sched_getaffinity(0))})
         print('%-32s %14s %14s %8s' % ('picture', 'LoadPicture', 'PIL decode', 'ratio'))
         for name, path in files:
-            run = subprocess.run([benchmark, '--benchmark_format=json', '--benchmark_repetitions=%d' % REPETITIONS,
-                                  '--loads=%d' % LOADS, path], capture_output=True, text=True,
-                                 env=dict(os.environ, MRQ_VIDEO='headless'), check=True)
-            ours = min(b['real_time'] for b in json.loads(run.stdout)['benchmarks']
-                       if b.get('run_type', 'iteration') == 'iteration')  # ms
-
             def decode():
                 # Through a file object: given a file name, PIL maps an
                 # uncompressed file into memory instead of reading it.
                 with open(path, 'rb') as file, Image.open(file) as image:
                     image.load()
-            pil = min(timeit.repeat(decode, number=LOADS, repeat=REPETITIONS)) / LOADS * 1000
+            ours = pil = float('inf')  # ms
+            for _ in range(ROUNDS):
+                run = subprocess.run([benchmark, '--benchmark_format=json', '--benchmark_repetitions=%d' % REPETITIONS,
+                                      '--loads=%d' % LOADS, path], capture_output=True, text=True,
+                                     env=dict(os.environ, MRQ_VIDEO='headless'), check=True)
+                ours = min([ours] + [b['real_time'] for b in json.loads(run.stdout)['benchmarks']
+                                     if b.get('run_type', 'iteration') == 'iteration'])
+                pil = min(pil, min(timeit.repeat(decode, number=LOADS, repeat=REPETITIONS)) / LOADS * 1000)
             print('%-32s %11.3f ms %11.3f ms %8.2f' % (name, ours, pil, ours / pil), flush=True)
 
 
