@@ -57,8 +57,9 @@ int FirstValueWhere(Test test) {
 void MergeNearColours() {
   std::array<uint8_t, 256> order;
   std::iota(order.begin(), order.end(), 0);
-  std::stable_sort(order.begin(), order.end(),
-                   [](uint8_t a, uint8_t b) { return ColourHistogram[a] > ColourHistogram[b]; });
+  std::sort(order.begin(), order.end(), [](uint8_t a, uint8_t b) {
+    return ColourHistogram[a] > ColourHistogram[b] || (ColourHistogram[a] == ColourHistogram[b] && a < b);
+  });
   int used = 0;
   while (used < 256 && ColourHistogram[order[used]] > 0) ++used;
   // The components apart and the test without branches, so that the
