@@ -64,33 +64,25 @@ void NoteIoError(uint16_t error) {
   if (PendingIoError == 0) PendingIoError = error;
 }
 
-// Closes the overflow file if a sequence of transfers has it open.
-void CloseOverflowFile() {
-  if (PictureStore.file == NoDosHandle) return;
-  NoteIoError(DosClose(PictureStore.file));
-  PictureStore.file = NoDosHandle;
-}
-
-// Moves count bytes between data and the overflow file at fileOffset. The
-// first transfer of a sequence opens the file and EndPictureStoreAccess
-// closes it, instead of an open and a close around every transfer; nothing
-// is done while an error is pending, and a failed step moves no further bytes.
+// Moves count bytes between data and the overflow file at fileOffset. The file
+// is opened and closed around the transfer; nothing is done while an error is
+// pending, and a failed step moves no further bytes.
 void TransferFile(uint32_t fileOffset, uint8_t* data, uint32_t count, bool writing) {
   if (PendingIoError != 0 || count == 0) return;
-  if (PictureStore.file == NoDosHandle) {
-    uint16_t error = DosOpen(PictureStore.fileName, DosOpenMode::ReadWrite, &PictureStore.file, true);
-    if (error != DosOk) {
-      NoteIoError(error);
-      return;
-    }
+  DosHandle file = NoDosHandle;
+  uint16_t error = DosOpen(PictureStore.fileName, DosOpenMode::ReadWrite, &file, true);
+  if (error != DosOk) {
+    NoteIoError(error);
+    return;
   }
-  uint16_t error = DosSeek(PictureStore.file, fileOffset);
+  error = DosSeek(file, fileOffset);
   if (error == DosOk) {
     uint32_t done = 0;
-    error = writing ? DosWrite(PictureStore.file, data, count, &done) : DosRead(PictureStore.file, data, count, &done);
+    error = writing ? DosWrite(file, data, count, &done) : DosRead(file, data, count, &done);
     if (error == DosOk && done < count) error = writing ? DosWriteFailed : DosReadPastEnd;
   }
   NoteIoError(error);
+  NoteIoError(DosClose(file));
 }
 
 // The common path of reads and writes: heap blocks up to the capacity, the
@@ -158,7 +150,6 @@ void StartPictureStoreModule() {
 }
 
 void OpenPictureStore(const std::string& fileName, int32_t capacity) {
-  CloseOverflowFile();
   if (PictureStore.open) FreeBlocks();
   int32_t largest = static_cast<int32_t>(std::min<uint32_t>(LargestFreeBlock(), INT32_MAX));
   if (largest < capacity) capacity = largest - StoreReserve;
@@ -179,7 +170,6 @@ void OpenPictureStore(const std::string& fileName, int32_t capacity) {
 }
 
 void RewritePictureStore() {
-  CloseOverflowFile();
   if (PendingIoError == 0) {
     DosHandle file = NoDosHandle;
     uint16_t error = DosCreate(PictureStore.fileName, &file, true);
@@ -193,10 +183,9 @@ void RewritePictureStore() {
 
 void RewindPictureStore() { SeekPictureStore(0); }
 
-void EndPictureStoreAccess() { CloseOverflowFile(); }
+void EndPictureStoreAccess() {}
 
 void DisposePictureStore() {
-  CloseOverflowFile();
   if (PendingIoError == 0) NoteIoError(DosDelete(PictureStore.fileName));
   FreeBlocks();
   PictureStore.size = 0;

@@ -55,7 +55,6 @@ struct PictureStoreState {
   uint16_t roomInBlock = 0;  // bytes up to the end of the current block
   bool nextBlockInMemory = false;
   std::string fileName;      // DOS path of the overflow file
-  DosHandle file = NoDosHandle;  // the overflow file, open from a sequence's first file transfer to its end
 };
 
 // Only this module changes it; the tests look at the cursor through it.
@@ -72,9 +71,7 @@ void OpenPictureStore(const std::string& fileName, int32_t capacity);
 // Creates the overflow file anew, empty, and closes it; position and size 0.
 void RewritePictureStore();
 void RewindPictureStore();
-// Marks the end of a read or write sequence: the overflow file, opened by
-// the sequence's first transfer that reaches it, is closed again, so that no
-// handle stays open between the calls of the slide show.
+// Marks the end of a read or write sequence; it does nothing.
 void EndPictureStoreAccess();
 // Deletes the overflow file, frees the blocks, closes the store.
 void DisposePictureStore();

@@ -182,36 +182,6 @@ TEST_F(PictureStoreTest, BytesBeyondTheCapacityGoToTheFileInOrder) {
   EXPECT_EQ(TakeIoError(), 0);
 }
 
-TEST_F(PictureStoreTest, OverflowFileIsOpenOnlyWithinASequence) {
-  Open(1000);
-  std::vector<uint8_t> bytes = Pattern(0, 3000);
-  WritePictureStore(bytes.data(), 1500);
-  EXPECT_NE(PictureStore.file, NoDosHandle) << "the first transfer to the file opens it";
-  WritePictureStore(bytes.data() + 1500, 1500);
-  EndPictureStoreAccess();
-  EXPECT_EQ(PictureStore.file, NoDosHandle);
-  EXPECT_EQ(TakeIoError(), 0);
-  std::string file = FileBytes();
-  EXPECT_EQ(std::vector<uint8_t>(file.begin(), file.end()), Pattern(1000, 2000));
-
-  // Each sequence opens the file anew: one that finds it gone has an error.
-  ASSERT_EQ(unlink(scratch.File("picture.tmp").c_str()), 0);
-  Read(1000, 100, 100);
-  EXPECT_EQ(TakeIoError(), DosFileNotFound);
-  EXPECT_EQ(PictureStore.file, NoDosHandle);
-
-  // A sequence left open is closed by the next rewrite and by the end.
-  RewritePictureStore();
-  WritePictureStore(bytes.data(), 2000);
-  RewritePictureStore();
-  EXPECT_EQ(PictureStore.file, NoDosHandle);
-  WritePictureStore(bytes.data(), 2000);
-  DisposePictureStore();
-  EXPECT_EQ(PictureStore.file, NoDosHandle);
-  EXPECT_EQ(TakeIoError(), 0);
-  EXPECT_FALSE(HostFileExists(scratch.File("picture.tmp")));
-}
-
 TEST_F(PictureStoreTest, ReadingAtTheCapacityStartsAtFileByteZero) {
   for (int32_t capacity : {100000, 128000}) {
     Open(capacity);
