@@ -128,6 +128,13 @@ std::string HostOf(DosPath* path) {
   return host;
 }
 
+// Host path of a parsed DOS path with every component as written.
+std::string WrittenHostOf(const DosPath& path) {
+  std::string host = *DriveFolder(path.drive);
+  for (const std::string& component : path.components) host = JoinHost(host, KamenickyToUtf8(component));
+  return host;
+}
+
 bool IsFolder(const std::string& host) {
   struct stat info;
   return stat(host.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
@@ -168,22 +175,30 @@ uint16_t OpenHost(const std::string& dosPath, int flags, mode_t mode, bool tempo
   FileState& state = Files();
   DosPath path;
   if (!ParseDosPath(dosPath, &path) || path.components.empty()) return DosPathNotFound;
-  std::string host = HostOf(&path);
   size_t slot = 0;
   while (slot < state.descriptors.size() && state.descriptors[slot] >= 0) ++slot;
   if (slot >= MaxOpenFiles) return DosTooManyFiles;
   // A temporary file may lie in a shared folder: never through a link. No
   // file is opened in blocking mode, so that a FIFO cannot hang the program.
   flags |= O_CLOEXEC | O_NONBLOCK | (temporary ? O_NOFOLLOW : 0);
-  int descriptor = open(host.c_str(), flags, mode);
-  if (descriptor < 0) return ErrorOf(errno, host);
+  // A path that exists as written is the one the case-insensitive lookup
+  // would find, so it is tried first (without creating anything); only when
+  // that fails are the folders searched.
+  std::string host = WrittenHostOf(path);
+  int descriptor = open(host.c_str(), flags & ~O_CREAT);
+  if (descriptor < 0) {
+    host = HostOf(&path);
+    descriptor = open(host.c_str(), flags, mode);
+    if (descriptor < 0) return ErrorOf(errno, host);
+  }
   struct stat info;
   if (fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) {
     close(descriptor);
     return DosAccessDenied;
   }
-  fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
-  if (temporary) fchmod(descriptor, 0600);
+  // F_SETFL takes only the status flags: the file stays as opened, blocking.
+  fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK);
+  if (temporary && (info.st_mode & 07777) != 0600) fchmod(descriptor, 0600);
   if (slot == state.descriptors.size()) state.descriptors.push_back(-1);
   state.descriptors[slot] = descriptor;
   *handle = static_cast<DosHandle>(slot) + FirstHandle;
