@@ -19,10 +19,17 @@ namespace {
 constexpr int FirstHandle = 5;  // 0 to 4 are the standard devices on DOS
 constexpr int MaxOpenFiles = 50;
 
+// An open file. Its position is kept here and every transfer names it, so
+// that a seek costs no system call; the descriptor is never shared.
+struct OpenFile {
+  int descriptor = -1;  // -1 when the handle is free
+  off_t position = 0;
+};
+
 struct FileState {
   char currentDrive = 'C';
   std::map<char, std::vector<std::string>> currentDirectories;  // per drive, Kamenicky components
-  std::vector<int> descriptors;  // handle - FirstHandle -> host descriptor, -1 when free
+  std::vector<OpenFile> descriptors;  // handle - FirstHandle -> host file
   DosFault fault = DosFault::None;
 };
 
@@ -161,10 +168,12 @@ uint16_t ErrorOf(int error, const std::string& host) {
   }
 }
 
-int* Descriptor(DosHandle handle) {
+OpenFile* Descriptor(DosHandle handle) {
   FileState& state = Files();
   size_t slot = static_cast<size_t>(handle - FirstHandle);
-  if (handle < FirstHandle || slot >= state.descriptors.size() || state.descriptors[slot] < 0) return nullptr;
+  if (handle < FirstHandle || slot >= state.descriptors.size() || state.descriptors[slot].descriptor < 0) {
+    return nullptr;
+  }
   return &state.descriptors[slot];
 }
 
@@ -176,7 +185,7 @@ uint16_t OpenHost(const std::string& dosPath, int flags, mode_t mode, bool tempo
   DosPath path;
   if (!ParseDosPath(dosPath, &path) || path.components.empty()) return DosPathNotFound;
   size_t slot = 0;
-  while (slot < state.descriptors.size() && state.descriptors[slot] >= 0) ++slot;
+  while (slot < state.descriptors.size() && state.descriptors[slot].descriptor >= 0) ++slot;
   if (slot >= MaxOpenFiles) return DosTooManyFiles;
   // A temporary file may lie in a shared folder: never through a link. No
   // file is opened in blocking mode, so that a FIFO cannot hang the program.
@@ -199,8 +208,8 @@ uint16_t OpenHost(const std::string& dosPath, int flags, mode_t mode, bool tempo
   // F_SETFL takes only the status flags: the file stays as opened, blocking.
   fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK);
   if (temporary && (info.st_mode & 07777) != 0600) fchmod(descriptor, 0600);
-  if (slot == state.descriptors.size()) state.descriptors.push_back(-1);
-  state.descriptors[slot] = descriptor;
+  if (slot == state.descriptors.size()) state.descriptors.emplace_back();
+  state.descriptors[slot] = {descriptor, 0};
   *handle = static_cast<DosHandle>(slot) + FirstHandle;
   return DosOk;
 }
@@ -283,40 +292,40 @@ uint16_t DosOpen(const std::string& dosPath, DosOpenMode mode, DosHandle* handle
 }
 
 uint16_t DosClose(DosHandle handle) {
-  int* descriptor = Descriptor(handle);
-  if (descriptor == nullptr) return HandleError(handle);
-  int result = close(*descriptor);
-  *descriptor = -1;
+  OpenFile* file = Descriptor(handle);
+  if (file == nullptr) return HandleError(handle);
+  int result = close(file->descriptor);
+  file->descriptor = -1;
   return result == 0 ? DosOk : DosWriteFailed;
 }
 
 uint16_t DosSeek(DosHandle handle, uint32_t position) {
-  int* descriptor = Descriptor(handle);
-  if (descriptor == nullptr) return HandleError(handle);
-  return lseek(*descriptor, static_cast<off_t>(position), SEEK_SET) < 0 ? DosAccessDenied : DosOk;
+  OpenFile* file = Descriptor(handle);
+  if (file == nullptr) return HandleError(handle);
+  file->position = static_cast<off_t>(position);
+  return DosOk;
 }
 
 uint16_t DosTell(DosHandle handle, uint32_t* position) {
-  int* descriptor = Descriptor(handle);
-  if (descriptor == nullptr) return HandleError(handle);
-  off_t at = lseek(*descriptor, 0, SEEK_CUR);
-  if (at < 0) return DosAccessDenied;
-  *position = static_cast<uint32_t>(at);
+  OpenFile* file = Descriptor(handle);
+  if (file == nullptr) return HandleError(handle);
+  *position = static_cast<uint32_t>(file->position);
   return DosOk;
 }
 
 uint16_t DosRead(DosHandle handle, void* buffer, uint32_t count, uint32_t* done) {
   uint32_t total = 0;
   if (done != nullptr) *done = 0;
-  int* descriptor = Descriptor(handle);
-  if (descriptor == nullptr) return HandleError(handle);
+  OpenFile* file = Descriptor(handle);
+  if (file == nullptr) return HandleError(handle);
   auto* bytes = static_cast<unsigned char*>(buffer);
   while (total < count) {
-    ssize_t got = read(*descriptor, bytes + total, count - total);
+    ssize_t got = pread(file->descriptor, bytes + total, count - total, file->position);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) return errno == EBADF ? DosAccessDenied : DosReadPastEnd;
     if (got == 0) break;
     total += static_cast<uint32_t>(got);
+    file->position += got;
     if (done != nullptr) *done = total;
   }
   // Without a count to report, a short read is an error, as a block read
@@ -327,36 +336,36 @@ uint16_t DosRead(DosHandle handle, void* buffer, uint32_t count, uint32_t* done)
 uint16_t DosWrite(DosHandle handle, const void* buffer, uint32_t count, uint32_t* done) {
   uint32_t total = 0;
   if (done != nullptr) *done = 0;
-  int* descriptor = Descriptor(handle);
-  if (descriptor == nullptr) return HandleError(handle);
+  OpenFile* file = Descriptor(handle);
+  if (file == nullptr) return HandleError(handle);
   if (Files().fault == DosFault::WriteFails || Files().fault == DosFault::DiskFull) {
     return count == 0 ? DosOk : DosWriteFailed;
   }
   const auto* bytes = static_cast<const unsigned char*>(buffer);
   while (total < count) {
-    ssize_t put = write(*descriptor, bytes + total, count - total);
+    ssize_t put = pwrite(file->descriptor, bytes + total, count - total, file->position);
     if (put < 0 && errno == EINTR) continue;
     if (put < 0 && errno == EBADF) return DosAccessDenied;
     if (put <= 0) return DosWriteFailed;
     total += static_cast<uint32_t>(put);
+    file->position += put;
     if (done != nullptr) *done = total;
   }
   return DosOk;
 }
 
 uint16_t DosTruncate(DosHandle handle) {
-  int* descriptor = Descriptor(handle);
-  if (descriptor == nullptr) return HandleError(handle);
-  off_t at = lseek(*descriptor, 0, SEEK_CUR);
-  if (at < 0 || ftruncate(*descriptor, at) != 0) return DosAccessDenied;
+  OpenFile* file = Descriptor(handle);
+  if (file == nullptr) return HandleError(handle);
+  if (ftruncate(file->descriptor, file->position) != 0) return DosAccessDenied;
   return DosOk;
 }
 
 uint16_t DosFileSize(DosHandle handle, uint32_t* size) {
-  int* descriptor = Descriptor(handle);
-  if (descriptor == nullptr) return HandleError(handle);
+  OpenFile* file = Descriptor(handle);
+  if (file == nullptr) return HandleError(handle);
   struct stat info;
-  if (fstat(*descriptor, &info) != 0) return DosAccessDenied;
+  if (fstat(file->descriptor, &info) != 0) return DosAccessDenied;
   *size = static_cast<uint32_t>(info.st_size);
   return DosOk;
 }
@@ -409,8 +418,8 @@ void SetDosFault(DosFault fault) { Files().fault = fault; }
 
 void StartDosFiles() {
   FileState& state = Files();
-  for (int descriptor : state.descriptors) {
-    if (descriptor >= 0) close(descriptor);
+  for (const OpenFile& file : state.descriptors) {
+    if (file.descriptor >= 0) close(file.descriptor);
   }
   state = FileState{};
   char cwd[PATH_MAX];
