@@ -257,7 +257,17 @@ class RowOutput {
 
 // One stored row into the row buffer; false at a short row or broken PackBits data.
 bool ReadRow(const Layout& layout, uint8_t* row) {
-  if (layout.compression == NoCompression) return ReadPictureExactly(row, layout.rowBytes);
+  if (layout.compression == NoCompression) {
+    // What the window holds of the row is taken from it, so that the rest
+    // places the window after it and no byte is read from the file twice.
+    const uint8_t* bytes = nullptr;
+    const auto part = static_cast<uint16_t>(std::min<uint32_t>(PictureBytesInWindow(bytes), layout.rowBytes));
+    if (part > 0) {
+      std::memcpy(row, bytes, part);
+      SeekPictureFile(PictureFilePosition() + part);
+    }
+    return part == layout.rowBytes || ReadPictureExactly(row + part, layout.rowBytes - part);
+  }
   uint16_t written = 0;
   while (written < layout.rowBytes) {
     const uint8_t header = ReadPictureByte();

@@ -253,6 +253,17 @@ TEST_F(TiffReaderTest, TwoStripsOfThreeHundredRows) {
   ExpectRows(swapped, rows);
 }
 
+TEST_F(TiffReaderTest, UncompressedRowsAcrossTheReadersWindow) {
+  // Rows of 4500 and of 9000 bytes: the 8192-byte window ends inside rows,
+  // or a row is longer than the window.
+  for (const uint16_t width : {1500, 3000}) {
+    SCOPED_TRACE(width);
+    const TiffPicture picture{.width = width, .samples = 3, .photometric = 2};
+    const Rows rows = RandomRows(9, 3u * width, 13);
+    ExpectRows(TiffOf(picture, rows), Delivered(picture, rows));
+  }
+}
+
 TEST_F(TiffReaderTest, LzwTableReachingCode4094WithoutAClearStartsAgain) {
   // Noise: the table fills after about 3800 codes; the encoder sends no clear
   // and goes on with 9-bit codes where the decoder starts again by itself.
