@@ -60,10 +60,6 @@ void UpdateCursor() {
                                       : static_cast<uint16_t>(s.capacity - s.position);
 }
 
-void NoteIoError(uint16_t error) {
-  if (PendingIoError == 0) PendingIoError = error;
-}
-
 // Moves count bytes between data and the overflow file at fileOffset. The file
 // is opened and closed around the transfer; nothing is done while an error is
 // pending, and a failed step moves no further bytes.
@@ -244,6 +240,10 @@ int16_t FillBlankPicture(uint8_t colour) {
   StreamBuffer.geometry.originY = 0;
   SetCursorShape(kept);
   return result;
+}
+
+void NoteIoError(uint16_t error) {
+  if (PendingIoError == 0) PendingIoError = error;
 }
 
 uint16_t TakeIoError() {

@@ -92,3 +92,5 @@ int16_t FillBlankPicture(uint8_t colour);
 // operations do nothing. TakeIoError returns it and clears it.
 extern uint16_t PendingIoError;
 uint16_t TakeIoError();
+// Leaves error pending unless one already is (the first error is kept).
+void NoteIoError(uint16_t error);

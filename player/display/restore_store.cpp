@@ -25,10 +25,6 @@ constexpr int64_t HeapReserve = 10000;
 // Largest image kept in one heap block.
 constexpr int32_t LargestMemoryPiece = 65500;
 
-void NoteIoError(uint16_t error) {
-  if (PendingIoError == 0) PendingIoError = error;
-}
-
 // The library's get-image and put-image of a viewport-relative rectangle,
 // with the mouse cursor hidden.
 void GetArea(const Rect& r, uint8_t* buffer) {
