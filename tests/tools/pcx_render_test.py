@@ -262,6 +262,20 @@ def padded(width, bits):
     return (width * bits + 7) // 8 % 2 == 1
 
 
+def base_picture(width, height, rng):
+    """Smooth gradients (long runs) with blocks of noise and every colour."""
+    image = Image.new('RGB', (width, height))
+    data = []
+    for y in range(height):
+        for x in range(width):
+            if (x // 16 + y // 16) % 3 == 0:
+                data.append((rng.randrange(256), rng.randrange(256), rng.randrange(256)))
+            else:
+                data.append(((x * 255) // max(width - 1, 1), (y * 255) // max(height - 1, 1), (x ^ y) & 255))
+    image.putdata(data)
+    return image
+
+
 def main():
     mrqtool = sys.argv[1]
     corpus = sys.argv[2] if len(sys.argv) > 2 else ''
@@ -270,16 +284,7 @@ def main():
         pictures = []  # name, path, width, height, kind, pixels, palette
 
         for width, height in ((640, 480), (101, 37), (3, 5)):
-            # Smooth areas (long runs), blocks of noise and every colour.
-            base = Image.new('RGB', (width, height))
-            data = []
-            for y in range(height):
-                for x in range(width):
-                    if (x // 16 + y // 16) % 3 == 0:
-                        data.append((rng.randrange(256), rng.randrange(256), rng.randrange(256)))
-                    else:
-                        data.append(((x * 255) // max(width - 1, 1), (y * 255) // max(height - 1, 1), (x ^ y) & 255))
-            base.putdata(data)
+            base = base_picture(width, height, rng)
             for mode, converted in (('rgb', base), ('p', base.convert('P', palette=Image.ADAPTIVE, colors=256)),
                                     ('l', base.convert('L')), ('mono', base.convert('1'))):
                 name = '%s%dx%d' % (mode, width, height)

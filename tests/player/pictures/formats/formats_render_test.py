@@ -301,20 +301,6 @@ def as_motorola(source, target, **extra):
 
 # --- the pictures -------------------------------------------------------------
 
-def base_picture(width, height, rng):
-    """Smooth gradients with blocks of noise."""
-    image = Image.new('RGB', (width, height))
-    data = []
-    for y in range(height):
-        for x in range(width):
-            if (x // 16 + y // 16) % 3 == 0:
-                data.append((rng.randrange(256), rng.randrange(256), rng.randrange(256)))
-            else:
-                data.append(((x * 255) // max(width - 1, 1), (y * 255) // max(height - 1, 1), (x ^ y) & 255))
-    image.putdata(data)
-    return image
-
-
 def index_rows(width, height, colours, rng):
     return [[(x // 8 + y // 4 + (rng.randrange(colours) if (x + y) % 11 == 0 else 0)) % colours
              for x in range(width)] for y in range(height)]
@@ -336,7 +322,7 @@ def make_pictures(temp, rng):
         return os.path.join(temp, name + '.' + extension)
 
     for width, height in ((640, 480), (101, 37), (3, 5)):
-        base = base_picture(width, height, rng)
+        base = reference.base_picture(width, height, rng)
         size = '%dx%d' % (width, height)
         # GIF: palettes of 2 to 256 colours, rows packed by depth.
         for colours in (2, 4, 8, 16, 32, 256):
@@ -397,7 +383,7 @@ def make_pictures(temp, rng):
                     compared.append((name, path, 'tiff'))
 
     # Horizontal differencing: PIL's LZW strips of the differenced rows.
-    base = base_picture(64, 40, rng)
+    base = reference.base_picture(64, 40, rng)
     for mode, samples in (('L', 1), ('RGB', 3)):
         image = base.convert(mode)
         raw = image.tobytes()
@@ -415,7 +401,7 @@ def make_pictures(temp, rng):
 
     # Refused: interlaced GIF, compressed BMP, unsupported TIFF compression
     # and layouts without decoding.
-    base = base_picture(40, 30, rng)
+    base = reference.base_picture(40, 30, rng)
     base.convert('P', palette=Image.ADAPTIVE).save(path_of('interlaced', 'gif'), interlace=True)
     refused.append(('interlaced', path_of('interlaced', 'gif'), 11))
     base.convert('RGBA').save(path_of('rgba', 'bmp'))
