@@ -275,8 +275,14 @@ bool RanUnderXvfb(const std::string& filter) {
   if (std::getenv(WindowChildVariable) != nullptr || !HostFileExists("/usr/bin/xvfb-run")) return false;
   // The X, D-Bus and GL libraries behind SDL keep some memory to the end of
   // the process; a sanitizer build would count that as leaks of the test.
-  const ProgramRun run = RunProgram("/usr/bin/xvfb-run", {"-a", SelfPath(), "--gtest_filter=" + filter},
-                                    {{WindowChildVariable, "1"}, {"LSAN_OPTIONS", "detect_leaks=0"}});
+  // On a loaded machine the X server may fail to start: try again when the
+  // test program never ran.
+  ProgramRun run;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    run = RunProgram("/usr/bin/xvfb-run", {"-a", SelfPath(), "--gtest_filter=" + filter},
+                     {{WindowChildVariable, "1"}, {"LSAN_OPTIONS", "detect_leaks=0"}});
+    if (run.out.find("[==========]") != std::string::npos) break;
+  }
   if (run.out.find("[  SKIPPED ]") != std::string::npos) {
     std::printf("window test skipped under xvfb-run:\n%s\n", run.out.c_str());
   }
