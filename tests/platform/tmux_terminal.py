@@ -8,6 +8,7 @@ import shutil
 import subprocess
 import tempfile
 import time
+import uuid
 
 # PC colour number of each ANSI colour (ANSI red, green, blue order to the
 # PC's blue, green, red bits).
@@ -63,7 +64,9 @@ def parse_screen(text):
 
 class TmuxTerminal:
     def __init__(self, name):
-        self.socket = "mrq-%s-%d" % (name, os.getpid())
+        # A socket of its own for every terminal: a server being killed by an
+        # earlier terminal of the same test must not take the new session.
+        self.socket = "mrq-%s-%d-%s" % (name, os.getpid(), uuid.uuid4().hex[:8])
         self.folder = tempfile.mkdtemp(prefix="mrq-tmux-")
         self.exit_file = os.path.join(self.folder, "exit")
         self.pid_file = os.path.join(self.folder, "pid")
