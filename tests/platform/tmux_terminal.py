@@ -94,7 +94,13 @@ class TmuxTerminal:
         script = ("trap : INT; start=$(date +%%s.%%N); %s; code=$?; end=$(date +%%s.%%N); %s "
                   "echo \"$code $start $end\" > %s.part; mv %s.part %s; exec sleep 600"
                   % (command, after, self.exit_file, self.exit_file, self.exit_file))
-        self.tmux("new-session", "-d", "-x", "80", "-y", "25", "-s", "main", "sh", "-c", script)
+        # A loaded machine can refuse the first server start: try again.
+        for attempt in range(3):
+            started = self.tmux("new-session", "-d", "-x", "80", "-y", "25", "-s", "main", "sh", "-c", script,
+                                check=attempt == 2)
+            if started.returncode == 0:
+                break
+            time.sleep(0.5)
 
     def pid(self):
         with open(self.pid_file) as f:
