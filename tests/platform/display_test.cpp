@@ -39,6 +39,15 @@ RgbImage ImageOf(int width, int height, const std::function<Rgb(int, int)>& colo
   return image;
 }
 
+// The two graphics modes, with the adapter each needs.
+struct AdapterCase {
+  EmulatedAdapter adapter;
+  GraphDriver driver;
+  int height;
+};
+constexpr AdapterCase AdapterCases[] = {{EmulatedAdapter::Vga, GraphDriver::Vga, 480},
+                                        {EmulatedAdapter::Ega, GraphDriver::Ega, 350}};
+
 // A 16 x 2 image in the library's format: row 0 is colour 12 then colour 3,
 // eight pixels each; row 1 is colour 9. Sections of colour bits 3, 2, 1, 0.
 const uint8_t PatchImage[] = {15, 0, 1, 0,
@@ -99,12 +108,7 @@ std::vector<std::string> FilesIn(const std::string& path) {
 }
 
 TEST_F(Display, SnapshotHoldsTheScreenPixelForPixel) {
-  struct Case {
-    EmulatedAdapter adapter;
-    GraphDriver driver;
-    int height;
-  } cases[] = {{EmulatedAdapter::Vga, GraphDriver::Vga, 480}, {EmulatedAdapter::Ega, GraphDriver::Ega, 350}};
-  for (const Case& c : cases) {
+  for (const AdapterCase& c : AdapterCases) {
     StartVideoMachine(c.adapter);
     ASSERT_EQ(InitGraph(c.driver), GraphOk);
     DrawScene();
@@ -297,12 +301,7 @@ TEST(DisplayWindow, WindowShowsTheSnapshotPixelsAndTheCursorOnlyInTheWindow) {
     GTEST_SKIP() << "no X display and no xvfb-run: the window cannot be tested here";
   }
   ScratchFolder folder;
-  struct Case {
-    EmulatedAdapter adapter;
-    GraphDriver driver;
-    int height;
-  } cases[] = {{EmulatedAdapter::Vga, GraphDriver::Vga, 480}, {EmulatedAdapter::Ega, GraphDriver::Ega, 350}};
-  for (const Case& c : cases) {
+  for (const AdapterCase& c : AdapterCases) {
     // The headless snapshot.
     StartVideoMachine(c.adapter);
     ASSERT_EQ(InitGraph(c.driver), GraphOk);

@@ -6,17 +6,13 @@
 
 #include <string>
 
-#include "platform/bios_keyboard.h"
 #include "platform/dos_clock.h"
 #include "platform/host_input.h"
 #include "platform/machine_config.h"
-#include "platform/memory_arena.h"
-#include "platform/mouse_driver.h"
 #include "platform/script.h"
-#include "player/display/drawing.h"
-#include "player/display/rect.h"
 #include "player/input/events.h"
 #include "player/input/input_event.h"
+#include "tests/player/input/input_test_machine.h"
 #include "tests/test_support.h"
 
 namespace {
@@ -33,19 +29,8 @@ class PlaybackClockTest : public ::testing::Test {
     MutableMachine().virtualStart = start;
     MutableMachine().scriptPath = scratch.File("input.script");
     StartScript();
-    StartClock();
-    StartMemory(500000);
-    StartBiosKeyboard();
-    StartMouseDriver();
     StartHostInput();
-    Graphics = GraphicsState{};
-    Graphics.largestX = 639;
-    Graphics.largestY = 479;
-    Graphics.viewportX2 = 639;
-    Graphics.viewportY2 = 479;
-    ScreenRect = Rect{0, 0, 639, 479};
-    SetInputDefaults();
-    StartInput();
+    StartInputMachine();
   }
 
   void TearDown() override {
