@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/dos_clock.h"
-#include "platform/text_screen.h"
+#include "platform/dos/dos_clock.h"
+#include "platform/dos/text_screen.h"
 
 namespace {
 

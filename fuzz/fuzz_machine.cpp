@@ -6,12 +6,11 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/dos_file.h"
-#include "platform/machine_config.h"
-#include "platform/memory_arena.h"
-#include "player/core/slide_list.h"
+#include "platform/dos/dos_file.h"
+#include "platform/dos/machine_config.h"
+#include "platform/dos/memory_arena.h"
+#include "player/base/slide_list.h"
 #include "player/display/picture_store.h"
-#include "player/ui/slide_list_view.h"
 
 namespace {
 
@@ -32,7 +31,6 @@ void StartFuzzMachine() {
   OpenStreamBuffer(32000);
   OpenPictureStore("T:\\PICTURE.TMP", 156000);
   TakeIoError();
-  TheSlideListView = new SlideListView();
   ClearSlideList();  // the list holds its blank node from here on
 }
 

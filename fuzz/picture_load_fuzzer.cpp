@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "fuzz/fuzz_machine.h"
-#include "platform/memory_arena.h"
+#include "platform/dos/memory_arena.h"
 #include "player/display/picture_store.h"
 #include "player/pictures/picture_loader.h"
 

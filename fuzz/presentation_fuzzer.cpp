@@ -4,8 +4,8 @@
 #include <cstdint>
 
 #include "fuzz/fuzz_machine.h"
-#include "platform/memory_arena.h"
-#include "player/core/slide_list.h"
+#include "platform/dos/memory_arena.h"
+#include "player/base/slide_list.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   StartFuzzMachine();

@@ -1,5 +1,5 @@
-#include "platform/dos_process.h"
-#include "platform/machine.h"
+#include "platform/dos/dos_process.h"
+#include "platform/machine/machine.h"
 #include "setup/setup_program.h"
 
 int main(int argc, char** argv) {

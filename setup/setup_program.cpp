@@ -2,10 +2,10 @@
 
 #include <cstdio>
 
-#include "platform/dos_clock.h"
-#include "platform/dos_file.h"
-#include "platform/speaker.h"
-#include "platform/text_screen.h"
+#include "platform/devices/speaker.h"
+#include "platform/dos/dos_clock.h"
+#include "platform/dos/dos_file.h"
+#include "platform/dos/text_screen.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "platform/video/input_status.h"
 
-#include "platform/dos_clock.h"
+#include "platform/dos/dos_clock.h"
 
 namespace {
 

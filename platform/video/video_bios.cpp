@@ -1,6 +1,6 @@
 #include "platform/video/video_bios.h"
 
-#include "platform/machine_config.h"
+#include "platform/dos/machine_config.h"
 #include "platform/video/attribute_controller.h"
 #include "platform/video/dac.h"
 #include "platform/video/graphics_controller.h"
@@ -11,6 +11,8 @@
 namespace {
 
 uint8_t currentMode = VideoModeText;
+void (*leavingGraphics)() = nullptr;
+void (*enteredGraphics)() = nullptr;
 
 uint8_t High(uint16_t word) { return static_cast<uint8_t>(word >> 8); }
 uint8_t Low(uint16_t word) { return static_cast<uint8_t>(word & 0xFF); }
@@ -22,6 +24,7 @@ void SetMode(uint8_t mode) {
   if (mode != VideoModeText && mode != VideoModeEga16 && mode != VideoModeVga16) return;
   if (mode == VideoModeEga16 && !HasEga()) return;
   if (mode == VideoModeVga16 && Machine().adapter != EmulatedAdapter::Vga) return;
+  if (currentMode != VideoModeText && leavingGraphics) leavingGraphics();
   currentMode = mode;
   ClearVideoMemory();
   ResetLatches();
@@ -29,9 +32,15 @@ void SetMode(uint8_t mode) {
   ResetGraphicsController();
   ResetAttributeController();
   ResetDac();
+  if (currentMode != VideoModeText && enteredGraphics) enteredGraphics();
 }
 
 }  // namespace
+
+void SetVideoModeHandlers(void (*leaving)(), void (*entered)()) {
+  leavingGraphics = leaving;
+  enteredGraphics = entered;
+}
 
 void VideoBios(VideoRegisters& regs) {
   const EmulatedAdapter adapter = Machine().adapter;

@@ -18,6 +18,11 @@ constexpr uint8_t VideoModeText = 0x03, VideoModeEga16 = 0x10, VideoModeVga16 = 
 // of DAC registers (BX first register, CX count, ES:DX red, green, blue).
 void VideoBios(VideoRegisters& regs);
 
+// Who shows the screen learns of mode sets: leaving runs before a mode set
+// that leaves a graphics mode (the old screen is still there), entered after
+// a graphics mode has been set. Either may be null.
+void SetVideoModeHandlers(void (*leaving)(), void (*entered)());
+
 // The mode last set (03h until a graphics mode is set).
 uint8_t CurrentVideoMode();
 

@@ -1,7 +1,7 @@
 #include "platform/video/video_pacing.h"
 
-#include "platform/dos_clock.h"
-#include "platform/machine_config.h"
+#include "platform/dos/dos_clock.h"
+#include "platform/dos/machine_config.h"
 
 namespace {
 

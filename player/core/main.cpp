@@ -1,5 +1,5 @@
 // MRQ, the presentation player.
-#include "platform/machine.h"
+#include "platform/machine/machine.h"
 #include "player/core/player_entry.h"
 
 int main(int argc, char** argv) {

@@ -1,8 +1,8 @@
 #include "player/core/playback.h"
 
-#include "platform/dos_clock.h"
-#include "player/core/palettes.h"
-#include "player/core/slide_list.h"
+#include "platform/dos/dos_clock.h"
+#include "player/base/palettes.h"
+#include "player/base/slide_list.h"
 #include "player/display/drawing.h"
 #include "player/display/picture_store.h"
 #include "player/display/rect.h"

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/real6.h"
+#include "platform/dos/real6.h"
 
 // Erase effect and time (seconds) of the last marked slide handled.
 extern uint16_t PreviousEraseEffect;

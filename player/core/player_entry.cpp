@@ -2,19 +2,19 @@
 
 #include <string>
 
-#include "platform/dos_process.h"
-#include "platform/graphics.h"
-#include "platform/memory_arena.h"
-#include "platform/text_screen.h"
-#include "player/core/directories.h"
+#include "platform/dos/dos_process.h"
+#include "platform/dos/memory_arena.h"
+#include "platform/dos/text_screen.h"
+#include "platform/graphics/graphics.h"
+#include "player/base/directories.h"
+#include "player/base/slide_list.h"
 #include "player/core/playback.h"
-#include "player/core/slide_list.h"
+#include "player/core/player_reset.h"
 #include "player/display/drawing.h"
 #include "player/display/picture_store.h"
 #include "player/display/rect.h"
 #include "player/display/restore_store.h"
 #include "player/input/events.h"
-#include "player/input/keyboard_layouts.h"
 #include "player/input/mouse.h"
 #include "player/pictures/picture_loader.h"
 #include "player/ui/slide_list_view.h"
@@ -90,13 +90,7 @@ bool ComputeMemoryBudget(MemoryBudget& budget) {
 }
 
 void RunPlayer() {
-  // Every module's defaults, the directories first.
-  SetUpDirectories();
-  ResetPreviousSlide();
-  StartPictureStoreModule();
-  StartDrawing();
-  SetInputDefaults();
-  KeyboardSetting = 5;  // no national keyboard layout
+  ResetPlayer();  // every module's defaults, the directories first
 
   AdapterKind adapter = DetectAdapter();
   if (adapter == AdapterKind::None) {
@@ -119,6 +113,7 @@ void RunPlayer() {
   CyclicParameter = UpperCaseLetters(CyclicParameter);
   TheSlideListView = new SlideListView();
   if (LoadPresentation(PresentationPath) != 0) ExitWithMessage(EndBadPresentation);
+  TheSlideListView->ShowList();
 
   for (;;) {
     PlayPresentation();

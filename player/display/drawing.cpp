@@ -1,13 +1,11 @@
 #include "player/display/drawing.h"
 
-#include "platform/dos_file.h"
-#include "platform/graphics.h"
+#include "platform/dos/dos_file.h"
+#include "platform/graphics/graphics.h"
 #include "platform/video/vga_ports.h"
 #include "platform/video/video_bios.h"
-#include "player/core/directories.h"
+#include "player/base/directories.h"
 #include "player/display/picture_store.h"
-
-GraphicsState Graphics;
 
 uint8_t FrameColour = 0, FaceColour = 0, ShadowColour = 0, LightColour = 0;
 

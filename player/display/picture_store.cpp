@@ -3,14 +3,13 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/dos_process.h"
-#include "platform/memory_arena.h"
-#include "platform/text_screen.h"
-#include "player/core/directories.h"
-#include "player/core/palettes.h"
+#include "platform/dos/dos_process.h"
+#include "platform/dos/memory_arena.h"
+#include "platform/dos/text_screen.h"
+#include "player/base/directories.h"
+#include "player/base/palettes.h"
 #include "player/display/drawing.h"
 #include "player/input/mouse.h"
-#include "player/pictures/colour_reduction.h"
 
 StreamBufferRecord StreamBuffer;
 PictureStoreState PictureStore;
@@ -142,7 +141,6 @@ void FreeStreamBuffer() {
 void StartPictureStoreModule() {
   PictureStore = PictureStoreState();
   std::copy(DefaultPalette.begin(), DefaultPalette.end(), PicturePalette.begin());
-  ReservedColours = {0, 15, 14, 13};
 }
 
 void OpenPictureStore(const std::string& fileName, int32_t capacity) {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/dos_file.h"
+#include "platform/dos/dos_file.h"
 
 // Size of the stored picture. Origin x and y are always 0 and nothing reads them.
 struct PictureGeometry {

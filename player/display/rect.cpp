@@ -1,9 +1,7 @@
 #include "player/display/rect.h"
 
-#include "platform/graphics.h"
+#include "platform/graphics/graphics.h"
 #include "player/display/drawing.h"
-
-Rect ScreenRect;
 
 namespace {
 

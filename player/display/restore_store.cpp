@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
-#include "platform/dos_file.h"
-#include "platform/dos_process.h"
-#include "platform/graphics.h"
-#include "platform/memory_arena.h"
-#include "platform/text_screen.h"
-#include "player/core/directories.h"
+#include "platform/dos/dos_file.h"
+#include "platform/dos/dos_process.h"
+#include "platform/dos/memory_arena.h"
+#include "platform/dos/text_screen.h"
+#include "platform/graphics/graphics.h"
+#include "player/base/directories.h"
 #include "player/display/drawing.h"
 #include "player/display/picture_store.h"
 #include "player/input/mouse.h"

@@ -1,6 +1,6 @@
 #include "player/effects/effects.h"
 
-#include "platform/dos_clock.h"
+#include "platform/dos/dos_clock.h"
 #include "player/display/drawing.h"
 #include "player/display/picture_output.h"
 #include "player/display/picture_store.h"

@@ -1,7 +1,7 @@
 #include "player/effects/fade_effects.h"
 
-#include "platform/graphics.h"
-#include "player/core/palettes.h"
+#include "platform/graphics/graphics.h"
+#include "player/base/palettes.h"
 #include "player/display/drawing.h"
 #include "player/effects/effects.h"
 

@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "platform/memory_arena.h"
+#include "platform/dos/memory_arena.h"
 
 KeyBinding* KeyBindings = nullptr;
 std::array<uint8_t, 32> DisabledCommands = {};

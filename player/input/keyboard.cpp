@@ -1,6 +1,6 @@
 #include "player/input/keyboard.h"
 
-#include "platform/bios_keyboard.h"
+#include "platform/devices/bios_keyboard.h"
 #include "player/input/input_event.h"
 
 bool KeyWaiting() {

@@ -1,7 +1,7 @@
 #include "player/input/keyboard_layouts.h"
 
-#include "platform/codepage.h"
-#include "platform/speaker.h"
+#include "platform/devices/speaker.h"
+#include "platform/dos/codepage.h"
 #include "player/input/keyboard.h"
 
 const char ReferenceKeyRow[89] =

@@ -2,10 +2,10 @@
 
 #include <cstdlib>
 
-#include "platform/dos_clock.h"
-#include "platform/mouse_driver.h"
-#include "platform/text_screen.h"
-#include "player/display/drawing.h"
+#include "platform/devices/mouse_driver.h"
+#include "platform/dos/dos_clock.h"
+#include "platform/dos/text_screen.h"
+#include "player/base/graphics_state.h"
 
 const CursorShape ArrowCursor = {
     {0x3FFF, 0x1FFF, 0x0FFF, 0x07FF, 0x03FF, 0x01FF, 0x00FF, 0x007F,

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "player/display/rect.h"
+#include "player/base/geometry.h"
 #include "player/input/input_event.h"
 
 struct CursorShape {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/memory_arena.h"
+#include "platform/dos/memory_arena.h"
 #include "player/pictures/picture_file_reader.h"
 
 namespace bmp {

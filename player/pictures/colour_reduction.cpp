@@ -12,6 +12,8 @@ const SixteenColours GreyPalette = {{
 }};
 
 std::array<uint8_t, 4> ReservedColours = {0, 15, 14, 13};
+
+void StartColourReduction() { ReservedColours = {0, 15, 14, 13}; }
 std::array<int32_t, 256> ColourHistogram = {};
 Palette AnalysisPalette = {};
 std::array<uint8_t, 16> ChosenColours = {};

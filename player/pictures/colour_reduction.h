@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 
-#include "player/core/palettes.h"
+#include "player/base/palettes.h"
 
 using SixteenColours = std::array<RgbColour, 16>;
 
@@ -13,6 +13,9 @@ extern const SixteenColours GreyPalette;
 // Screen indices kept close to the colours the user interface draws with
 // (black, white, light grey, grey): 0, 15, 14, 13, set again by the start-up.
 extern std::array<uint8_t, 4> ReservedColours;
+
+// Start-up step: the reserved colours.
+void StartColourReduction();
 
 // Tables rebuilt by every load.
 extern std::array<int32_t, 256> ColourHistogram;  // pixel value -> count

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "platform/memory_arena.h"
+#include "platform/dos/memory_arena.h"
 #include "player/pictures/picture_file_reader.h"
 
 namespace gif {

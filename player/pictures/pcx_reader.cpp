@@ -4,7 +4,7 @@
 #include <array>
 #include <cstring>
 
-#include "platform/memory_arena.h"
+#include "platform/dos/memory_arena.h"
 #include "player/pictures/picture_file_reader.h"
 
 namespace pcx {

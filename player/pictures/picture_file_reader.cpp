@@ -4,7 +4,7 @@
 #include <climits>
 #include <cstring>
 
-#include "platform/memory_arena.h"
+#include "platform/dos/memory_arena.h"
 
 PictureFileReaderState PictureFileReader;
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/dos_file.h"
+#include "platform/dos/dos_file.h"
 
 // Status of a read while no file is open.
 constexpr uint16_t PictureFileNotOpen = 146;

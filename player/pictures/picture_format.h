@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "player/core/palettes.h"
+#include "player/base/palettes.h"
 
 // Result codes of LoadPicture and of the format readers.
 constexpr int16_t PictureOk = 0;

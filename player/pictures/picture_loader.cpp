@@ -4,11 +4,11 @@
 #include <array>
 #include <cstring>
 
-#include "platform/codepage.h"
-#include "platform/dos_file.h"
-#include "platform/graphics.h"
-#include "player/core/directories.h"
-#include "player/core/palettes.h"
+#include "platform/dos/codepage.h"
+#include "platform/dos/dos_file.h"
+#include "platform/graphics/graphics.h"
+#include "player/base/directories.h"
+#include "player/base/palettes.h"
 #include "player/display/drawing.h"
 #include "player/display/picture_store.h"
 #include "player/input/mouse.h"

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/codepage.h"
-#include "platform/memory_arena.h"
+#include "platform/dos/codepage.h"
+#include "platform/dos/memory_arena.h"
 #include "player/pictures/picture_file_reader.h"
 
 namespace tiff {

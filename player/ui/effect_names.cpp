@@ -1,6 +1,6 @@
 #include "player/ui/effect_names.h"
 
-#include "platform/codepage.h"
+#include "platform/dos/codepage.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "player/ui/scroll_bar.h"
 
-#include "platform/memory_arena.h"
+#include "platform/dos/memory_arena.h"
 #include "player/display/drawing.h"
 
 namespace {

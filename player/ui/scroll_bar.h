@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "platform/real6.h"
+#include "platform/dos/real6.h"
 #include "player/ui/view.h"
 
 constexpr uint16_t ScrollVertical = 0x0010;

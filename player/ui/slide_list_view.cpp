@@ -23,11 +23,18 @@ SlideListView::SlideListView() : Window(ViewBounds()) {
   currentChild = scrollBar;
   rowsArea = Rect{static_cast<int16_t>(bounds.x1 + 4), static_cast<int16_t>(bounds.y1 + 31),
                   static_cast<int16_t>(bounds.x2 - 24), static_cast<int16_t>(bounds.y2 - 4)};
-  FirstSlide = NewSlideNode(nullptr);
-  TailSlide = FirstSlide;
-  currentNode = FirstSlide;
-  scrollBar->SetParams(1, 1, 5);
+  ClearSlideList();
+  ShowList();
   options |= 0x0004;  // selectable
+}
+
+void SlideListView::ShowList() {
+  count = SlideCount();
+  visibleRows = count < 21 ? count : 20;
+  currentIndex = 1;
+  topIndex = 1;
+  currentNode = FirstSlide;
+  scrollBar->SetParams(static_cast<int16_t>(count - 1), static_cast<int16_t>(currentIndex - 1), 5);
 }
 
 SlideNode* SlideListView::NodeAt(int position) const {

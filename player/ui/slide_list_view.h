@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "player/core/slide_list.h"
+#include "player/base/slide_list.h"
 #include "player/ui/scroll_bar.h"
 #include "player/ui/view.h"
 
@@ -16,6 +16,11 @@ class SlideListView : public Window {
 
   // The node at a position counted from 1 (taken as an 8-bit number), or nullptr.
   SlideNode* NodeAt(int position) const;
+
+  // Takes the slide list as it now stands (after ClearSlideList or
+  // LoadPresentation): the count from the list, the first slide current and
+  // at the top, at most 20 visible rows, the scroll bar over the slides.
+  void ShowList();
 
   int16_t currentColumn = 1;  // 1 picture, 2 mark, 3 draw effect, 4 time, 5 erase effect
   int16_t currentIndex = 1;

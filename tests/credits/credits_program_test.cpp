@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/dos_clock.h"
-#include "platform/machine_config.h"
-#include "platform/text_screen.h"
+#include "platform/dos/dos_clock.h"
+#include "platform/dos/machine_config.h"
+#include "platform/dos/text_screen.h"
 
 namespace {
 

@@ -6,11 +6,11 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/dos_clock.h"
-#include "platform/graphics.h"
-#include "platform/machine_config.h"
-#include "platform/script.h"
-#include "platform/video/display.h"
+#include "platform/dos/dos_clock.h"
+#include "platform/dos/machine_config.h"
+#include "platform/dos/script.h"
+#include "platform/graphics/graphics.h"
+#include "platform/host/display.h"
 #include "platform/video/graphics_controller.h"
 #include "platform/video/sequencer.h"
 #include "platform/video/vga_ports.h"

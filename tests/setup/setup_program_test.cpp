@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/dos_clock.h"
-#include "platform/dos_file.h"
-#include "platform/machine_config.h"
-#include "platform/speaker.h"
-#include "platform/text_screen.h"
+#include "platform/devices/speaker.h"
+#include "platform/dos/dos_clock.h"
+#include "platform/dos/dos_file.h"
+#include "platform/dos/machine_config.h"
+#include "platform/dos/text_screen.h"
 #include "tests/test_support.h"
 
 namespace {

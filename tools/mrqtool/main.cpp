@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/machine.h"
+#include "platform/machine/machine.h"
 #include "tools/mrqtool/picture_commands.h"
 #include "tools/mrqtool/presentation_commands.h"
 

@@ -3,11 +3,12 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/codepage.h"
-#include "platform/dos_file.h"
-#include "platform/indexed_png.h"
-#include "player/core/directories.h"
-#include "player/core/palettes.h"
+#include "platform/dos/codepage.h"
+#include "platform/dos/dos_file.h"
+#include "platform/host/indexed_png.h"
+#include "player/base/directories.h"
+#include "player/base/palettes.h"
+#include "player/core/player_reset.h"
 #include "player/display/picture_store.h"
 #include "player/pictures/picture_loader.h"
 
@@ -20,8 +21,7 @@ constexpr int32_t PictureStoreBudget = 156000;
 
 // Sets up what LoadPicture needs, as the player's start-up does.
 void StartPictureStorage() {
-  SetUpDirectories();
-  StartPictureStoreModule();
+  ResetPlayer();
   OpenStreamBuffer(StreamBufferBudget);
   OpenPictureStore(TempDirectory + "picture.tmp", PictureStoreBudget);
 }

@@ -5,11 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/codepage.h"
-#include "platform/dos_file.h"
-#include "player/core/slide_list.h"
+#include "platform/dos/codepage.h"
+#include "platform/dos/dos_file.h"
+#include "player/base/slide_list.h"
 #include "player/ui/effect_names.h"
-#include "player/ui/slide_list_view.h"
 
 namespace {
 
@@ -83,7 +82,6 @@ bool ParseSlide(const std::string& argument, const std::string& directory, Slide
 int RunListCommand(int argc, char** argv) {
   if (argc != 1) return MalformedArguments;
   std::string dosPath = DosPathOfHost(argv[0]);
-  TheSlideListView = new SlideListView();
   uint16_t result = dosPath.empty() ? 102 : LoadPresentation(dosPath);
   if (result != 0) {
     std::fprintf(stderr, "mrqtool: %s: not a presentation file (error %u)\n", argv[0], unsigned{result});

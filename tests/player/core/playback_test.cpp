@@ -6,10 +6,10 @@
 
 #include <string>
 
-#include "platform/dos_clock.h"
-#include "platform/host_input.h"
-#include "platform/machine_config.h"
-#include "platform/script.h"
+#include "platform/dos/dos_clock.h"
+#include "platform/dos/machine_config.h"
+#include "platform/dos/script.h"
+#include "platform/host/host_input.h"
 #include "player/input/events.h"
 #include "player/input/input_event.h"
 #include "tests/player/input/input_test_machine.h"

@@ -4,14 +4,14 @@
 
 #include <filesystem>
 
-#include "platform/dos_clock.h"
-#include "platform/dos_file.h"
-#include "platform/graphics.h"
-#include "platform/machine_config.h"
+#include "platform/dos/dos_clock.h"
+#include "platform/dos/dos_file.h"
+#include "platform/dos/machine_config.h"
+#include "platform/graphics/graphics.h"
 #include "platform/video/dac.h"
 #include "platform/video/input_status.h"
 #include "platform/video/vga_ports.h"
-#include "player/core/directories.h"
+#include "player/base/directories.h"
 #include "player/display/picture_store.h"
 #include "tests/test_support.h"
 

@@ -4,11 +4,11 @@
 
 #include <vector>
 
-#include "platform/bios_keyboard.h"
-#include "platform/dos_file.h"
-#include "platform/graphics.h"
-#include "platform/machine_config.h"
-#include "platform/memory_arena.h"
+#include "platform/devices/bios_keyboard.h"
+#include "platform/dos/dos_file.h"
+#include "platform/dos/machine_config.h"
+#include "platform/dos/memory_arena.h"
+#include "platform/graphics/graphics.h"
 #include "platform/video/video_memory.h"
 #include "player/display/drawing.h"
 #include "player/display/picture_store.h"

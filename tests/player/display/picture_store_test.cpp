@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/dos_file.h"
-#include "platform/machine_config.h"
-#include "platform/memory_arena.h"
-#include "platform/text_screen.h"
-#include "player/core/directories.h"
+#include "platform/dos/dos_file.h"
+#include "platform/dos/machine_config.h"
+#include "platform/dos/memory_arena.h"
+#include "platform/dos/text_screen.h"
+#include "player/base/directories.h"
 #include "player/input/mouse.h"
 #include "tests/test_support.h"
 

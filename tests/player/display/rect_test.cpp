@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/graphics.h"
-#include "platform/machine_config.h"
+#include "platform/dos/machine_config.h"
+#include "platform/graphics/graphics.h"
 #include "player/display/drawing.h"
 
 namespace {

@@ -7,15 +7,15 @@
 #include <string>
 #include <vector>
 
-#include "platform/dos_file.h"
-#include "platform/dos_process.h"
-#include "platform/graphics.h"
-#include "platform/machine_config.h"
-#include "platform/memory_arena.h"
-#include "platform/text_screen.h"
-#include "platform/video/screen_image.h"
+#include "platform/dos/dos_file.h"
+#include "platform/dos/dos_process.h"
+#include "platform/dos/machine_config.h"
+#include "platform/dos/memory_arena.h"
+#include "platform/dos/text_screen.h"
+#include "platform/graphics/graphics.h"
+#include "platform/host/screen_image.h"
 #include "platform/video/vga_ports.h"
-#include "player/core/directories.h"
+#include "player/base/directories.h"
 #include "player/display/drawing.h"
 #include "player/display/picture_store.h"
 #include "tests/test_support.h"

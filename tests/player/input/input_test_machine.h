@@ -7,12 +7,13 @@
 
 #include <string>
 
-#include "platform/bios_keyboard.h"
-#include "platform/dos_clock.h"
-#include "platform/machine_config.h"
-#include "platform/memory_arena.h"
-#include "platform/mouse_driver.h"
-#include "platform/pc_keys.h"
+#include "platform/devices/bios_keyboard.h"
+#include "platform/devices/mouse_driver.h"
+#include "platform/dos/dos_clock.h"
+#include "platform/dos/machine_config.h"
+#include "platform/dos/memory_arena.h"
+#include "platform/dos/pc_keys.h"
+#include "platform/machine/machine.h"
 #include "player/display/drawing.h"
 #include "player/display/rect.h"
 #include "player/input/events.h"
@@ -23,6 +24,7 @@ inline void StartInputMachine(bool mouse = true) {
   MutableMachine().clock = ClockKind::Virtual;
   MutableMachine().mousePresent = mouse;
   StartClock();
+  SetClockService(ServiceMachine);  // scripted input arrives while the program polls
   StartMemory(500000);
   StartBiosKeyboard();
   StartMouseDriver();

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/text_screen.h"
+#include "platform/dos/text_screen.h"
 #include "tests/player/input/input_test_machine.h"
 
 namespace {

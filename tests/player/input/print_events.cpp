@@ -7,10 +7,10 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/dos_clock.h"
-#include "platform/dos_process.h"
-#include "platform/graphics.h"
-#include "platform/machine.h"
+#include "platform/dos/dos_clock.h"
+#include "platform/dos/dos_process.h"
+#include "platform/graphics/graphics.h"
+#include "platform/machine/machine.h"
 #include "player/display/drawing.h"
 #include "player/display/rect.h"
 #include "player/input/events.h"

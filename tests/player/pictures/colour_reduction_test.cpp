@@ -11,7 +11,7 @@ namespace {
 class ColourReductionTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    StartPictureStoreModule();  // sets the reserved colours
+    StartColourReduction();
     ColourHistogram.fill(0);
     // Neither near white nor near black, unless a test says so.
     AnalysisPalette.fill(RgbColour{100, 150, 200});

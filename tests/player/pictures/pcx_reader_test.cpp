@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/dos_file.h"
-#include "platform/machine_config.h"
-#include "platform/memory_arena.h"
+#include "platform/dos/dos_file.h"
+#include "platform/dos/machine_config.h"
+#include "platform/dos/memory_arena.h"
 #include "player/display/picture_store.h"
 #include "player/pictures/picture_loader.h"
 #include "tests/test_support.h"

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/codepage.h"
-#include "platform/dos_file.h"
-#include "platform/machine_config.h"
-#include "platform/memory_arena.h"
-#include "player/core/directories.h"
+#include "platform/dos/codepage.h"
+#include "platform/dos/dos_file.h"
+#include "platform/dos/machine_config.h"
+#include "platform/dos/memory_arena.h"
+#include "player/base/directories.h"
 #include "player/display/drawing.h"
 #include "player/display/picture_store.h"
 #include "player/pictures/colour_reduction.h"

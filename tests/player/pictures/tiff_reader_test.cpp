@@ -5,7 +5,7 @@
 #include <functional>
 #include <random>
 
-#include "platform/codepage.h"
+#include "platform/dos/codepage.h"
 #include "tests/player/pictures/format_fixtures.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/memory_arena.h"
+#include "platform/dos/memory_arena.h"
 
 namespace {
 

@@ -1,0 +1,12 @@
+// The mouse cursor drawn over the pixel values of a frame as the mouse driver
+// defines it: AND with the screen mask, then XOR with the cursor mask.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/devices/mouse_driver.h"
+
+// Applies the visible cursor to a copy of the screen's pixel values; the
+// planes are never touched. Bit 15 of a mask row is the leftmost pixel.
+void DrawCursorOverlay(const MouseCursorView& cursor, int width, int height, std::vector<uint8_t>* values);

@@ -1,0 +1,166 @@
+#include "platform/host/display.h"
+
+#include <SDL.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "platform/devices/mouse_driver.h"
+#include "platform/dos/dos_clock.h"
+#include "platform/dos/dos_process.h"
+#include "platform/dos/machine_config.h"
+#include "platform/dos/script.h"
+#include "platform/host/cursor_overlay.h"
+#include "platform/host/host_input.h"
+#include "platform/host/png_writer.h"
+#include "platform/host/screen_image.h"
+#include "platform/host/sdl_window.h"
+#include "platform/video/video_bios.h"
+#include "platform/video/video_pacing.h"
+
+namespace {
+
+constexpr uint64_t FramesPerSecond = 60;
+
+struct Display {
+  bool windowWanted = false;   // the output is a window (MRQ_VIDEO, or a display was found)
+  bool open = false;           // a graphics mode is shown
+  bool presented = false;      // a frame was presented since the display opened
+  uint64_t frameSlot = 0;      // the 1/60 s of emulated time of the last frame
+  uint32_t screenChanges = 0;  // ScreenChanges() at the last frame
+  MouseCursorView cursor;      // the cursor in the last window frame
+  bool recordFailed = false;   // a record frame could not be written (said once)
+  bool serving = false;        // input handling may wait and come back here
+};
+
+Display display;
+
+uint64_t FrameSlot(uint64_t ms) { return ms * FramesPerSecond / 1000; }
+
+bool SameCursor(const MouseCursorView& a, const MouseCursorView& b) {
+  if (!a.visible && !b.visible) return true;
+  return a.visible == b.visible && a.x == b.x && a.y == b.y && a.hotX == b.hotX && a.hotY == b.hotY &&
+         std::memcmp(a.screenMask, b.screenMask, sizeof a.screenMask) == 0 &&
+         std::memcmp(a.cursorMask, b.cursorMask, sizeof a.cursorMask) == 0;
+}
+
+void RecordFrame(uint64_t now, const RgbFrame& frame) {
+  const std::string path = Machine().recordFolder + "/" + std::to_string(now) + ".png";
+  std::string reason;
+  if (!WritePngFile(path, frame, &reason) && !display.recordFailed) {
+    std::fprintf(stderr, "mrq: MRQ_RECORD: %s: %s\n", path.c_str(), reason.c_str());
+    display.recordFailed = true;
+  }
+}
+
+// A frame of the screen as it is now: into the record when the screen
+// changed, and with the mouse cursor into the window.
+void Present(uint64_t now, bool screenChanged, const MouseCursorView& cursor) {
+  display.presented = true;
+  display.frameSlot = FrameSlot(now);
+  display.screenChanges = ScreenChanges();
+  display.cursor = cursor;
+  const bool record = screenChanged && !Machine().recordFolder.empty();
+  int width, height;
+  if ((!record && !HostWindowOpen()) || !GraphicsScreenSize(&width, &height)) return;
+  std::vector<uint8_t> values;
+  ReadPixelValues(width, height, &values);
+  RgbFrame frame;
+  if (record) {
+    ColourPixelValues(values, width, height, &frame);
+    RecordFrame(now, frame);
+  }
+  if (HostWindowOpen()) {
+    DrawCursorOverlay(cursor, width, height, &values);
+    ColourPixelValues(values, width, height, &frame);
+    PresentHostFrame(frame);
+  }
+}
+
+void PresentWhenDue(uint64_t now) {
+  if (display.presented && FrameSlot(now) == display.frameSlot) return;
+  const bool screenChanged = ScreenChanges() != display.screenChanges;
+  MouseCursorView cursor;
+  if (HostWindowOpen()) cursor = CurrentMouseCursor();
+  if (display.presented && !screenChanged && SameCursor(cursor, display.cursor)) return;
+  Present(now, screenChanged, cursor);
+}
+
+void HandleWindowEvents() {
+  SDL_Event event;
+  while (HostWindowOpen() && SDL_PollEvent(&event)) {
+    const bool uncovered = event.type == SDL_WINDOWEVENT && (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                                                              event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED);
+    if (uncovered || event.type == SDL_RENDER_TARGETS_RESET || event.type == SDL_RENDER_DEVICE_RESET) {
+      RepaintHostWindow();
+    }
+    MouseEventToScreen(&event);
+    HandleHostEvent(event);
+  }
+}
+
+void OpenDisplay() {
+  int width, height;
+  if (!GraphicsScreenSize(&width, &height)) return;
+  display.open = true;
+  display.presented = false;
+  if (display.windowWanted) {
+    std::string reason;
+    if (!StartHostVideo(&reason) || !OpenHostWindow(width, height, &reason)) {
+      std::fprintf(stderr, "mrq: no window can be opened (%s), running without one\n", reason.c_str());
+      display.windowWanted = false;
+    }
+  }
+  Present(EmulatedMs(), true, MouseCursorView{});
+}
+
+void CloseDisplay() {
+  if (!ExitSnapshotPath().empty()) WriteSnapshot(ExitSnapshotPath());
+  display.open = false;
+  CloseHostWindow();
+}
+
+}  // namespace
+
+void StartDisplay() {
+  StopHostVideo();
+  display = Display{};
+  StartVideoPacing();
+  VideoRegisters regs;
+  regs.ax = VideoModeText;
+  VideoBios(regs);
+  SetVideoModeHandlers(CloseDisplay, OpenDisplay);
+  display.windowWanted = Machine().video == VideoOutput::Window;
+  if (display.windowWanted && Machine().videoExplicit) {
+    std::string reason;
+    if (!StartHostVideo(&reason)) {
+      std::fprintf(stderr, "mrq: MRQ_VIDEO=window: no window can be opened (%s)\n", reason.c_str());
+      DosExit(2);
+    }
+  }
+}
+
+void ServiceDisplay() {
+  if (display.serving) return;
+  display.serving = true;
+  HandleWindowEvents();
+  const uint64_t now = EmulatedMs();
+  ScriptEvent snapshot;
+  while (TakeDueSnapshot(now, &snapshot)) WriteSnapshot(snapshot.path);
+  if (display.open) PresentWhenDue(now);
+  display.serving = false;
+}
+
+bool WriteSnapshot(const std::string& hostPath) {
+  RgbFrame frame;
+  if (!CaptureScreen(&frame)) {
+    std::fprintf(stderr, "mrq: snapshot %s: no graphics screen is shown\n", hostPath.c_str());
+    return false;
+  }
+  std::string reason;
+  if (!WritePngFile(hostPath, frame, &reason)) {
+    std::fprintf(stderr, "mrq: snapshot %s: %s\n", hostPath.c_str(), reason.c_str());
+    return false;
+  }
+  return true;
+}

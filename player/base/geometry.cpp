@@ -1,0 +1,3 @@
+#include "player/base/geometry.h"
+
+Rect ScreenRect;

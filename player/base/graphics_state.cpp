@@ -1,0 +1,3 @@
+#include "player/base/graphics_state.h"
+
+GraphicsState Graphics;

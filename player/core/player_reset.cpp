@@ -1,0 +1,17 @@
+#include "player/core/player_reset.h"
+
+#include "player/base/directories.h"
+#include "player/core/playback.h"
+#include "player/display/drawing.h"
+#include "player/display/picture_store.h"
+#include "player/input/events.h"
+#include "player/pictures/colour_reduction.h"
+
+void ResetPlayer() {
+  SetUpDirectories();
+  ResetPreviousSlide();
+  StartPictureStoreModule();
+  StartColourReduction();
+  StartDrawing();
+  SetInputDefaults();
+}

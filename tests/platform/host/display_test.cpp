@@ -1,0 +1,368 @@
+#include "platform/host/display.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/devices/mouse_driver.h"
+#include "platform/host/sdl_window.h"
+#include "platform/video/video_bios.h"
+#include "tests/platform/video_test_machine.h"
+#include "tests/test_support.h"
+
+namespace {
+
+struct Rgb {
+  uint8_t red, green, blue;
+};
+
+constexpr Rgb Black{0, 0, 0}, Blue{0, 0, 170}, Brown{170, 85, 0}, Yellow{255, 255, 85}, White{255, 255, 255},
+              Cyan{0, 170, 170}, LightBlue{85, 85, 255}, LightRed{255, 85, 85};
+
+RgbImage ImageOf(int width, int height, const std::function<Rgb(int, int)>& colour) {
+  RgbImage image;
+  image.width = width;
+  image.height = height;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const Rgb c = colour(x, y);
+      image.pixels.insert(image.pixels.end(), {c.red, c.green, c.blue});
+    }
+  }
+  return image;
+}
+
+// The two graphics modes, with the adapter each needs.
+struct AdapterCase {
+  EmulatedAdapter adapter;
+  GraphDriver driver;
+  int height;
+};
+constexpr AdapterCase AdapterCases[] = {{EmulatedAdapter::Vga, GraphDriver::Vga, 480},
+                                        {EmulatedAdapter::Ega, GraphDriver::Ega, 350}};
+
+// A 16 x 2 image in the library's format: row 0 is colour 12 then colour 3,
+// eight pixels each; row 1 is colour 9. Sections of colour bits 3, 2, 1, 0.
+const uint8_t PatchImage[] = {15, 0, 1, 0,
+                              0xFF, 0x00, 0xFF, 0x00, 0x00, 0xFF, 0x00, 0xFF,
+                              0xFF, 0xFF, 0x00, 0x00, 0x00, 0x00, 0xFF, 0xFF};
+
+// The test scene: a blue bar crossed by a white line in XOR mode, a brown
+// bar, a yellow diagonal, a white frame, and the patch image put at (500, 10).
+void DrawScene() {
+  SetFillStyle(SolidFill, 1);
+  Bar(0, 0, 99, 49);
+  SetWriteMode(XorPut);
+  SetColor(15);
+  Line(0, 20, 99, 20);
+  SetWriteMode(CopyPut);
+  SetFillStyle(SolidFill, 6);
+  Bar(101, 3, 203, 60);
+  SetColor(14);
+  Line(300, 100, 400, 200);
+  SetColor(15);
+  Rectangle(0, 300, 639, 349);
+  PutImage(500, 10, PatchImage, CopyPut);
+}
+
+Rgb SceneColour(int x, int y) {
+  if (x <= 99 && y == 20) return Yellow;  // 1 XOR 15 = 14
+  if (x <= 99 && y <= 49) return Blue;
+  if (x >= 500 && x <= 515 && y == 10) return x <= 507 ? LightRed : Cyan;
+  if (x >= 500 && x <= 515 && y == 11) return LightBlue;
+  if (x >= 101 && x <= 203 && y >= 3 && y <= 60) return Brown;
+  if (x >= 300 && x <= 400 && y == x - 200) return Yellow;
+  if ((y == 300 || y == 349) || (y > 300 && y < 349 && (x == 0 || x == 639))) return White;
+  return Black;
+}
+
+class Display : public testing::Test {
+ protected:
+  void TearDown() override { StopVideoMachine(); }
+
+  // Starts a machine with a script of the given text.
+  void StartWithScript(const std::string& text) {
+    StartVideoMachine();
+    WriteHostFile(folder.File("script"), text);
+    MutableMachine().scriptPath = folder.File("script");
+    StartScript();
+  }
+
+  ScratchFolder folder;
+};
+
+std::vector<std::string> FilesIn(const std::string& path) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(path)) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+    return std::stoul(a) < std::stoul(b);
+  });
+  return names;
+}
+
+TEST_F(Display, SnapshotHoldsTheScreenPixelForPixel) {
+  for (const AdapterCase& c : AdapterCases) {
+    StartVideoMachine(c.adapter);
+    ASSERT_EQ(InitGraph(c.driver), GraphOk);
+    DrawScene();
+    const std::string path = folder.File("scene.png");
+    ASSERT_TRUE(WriteSnapshot(path));
+    RgbImage image;
+    ASSERT_TRUE(ReadPng(path, &image));
+    EXPECT_EQ(CompareImages(ImageOf(640, c.height, SceneColour), image), "") << c.height << " lines";
+  }
+}
+
+TEST_F(Display, SnapshotShowsTheDacColours) {
+  StartVideoMachine(EmulatedAdapter::Vga);
+  ASSERT_EQ(InitGraph(GraphDriver::Vga), GraphOk);
+  DrawScene();
+  const uint8_t green[3] = {0, 31, 0};  // colour 6 reaches DAC register 20
+  VideoRegisters regs;
+  regs.ax = 0x1012;
+  regs.bx = 20;
+  regs.cx = 1;
+  regs.esdx = green;
+  VideoBios(regs);
+  ASSERT_TRUE(WriteSnapshot(folder.File("green.png")));
+  RgbImage image;
+  ASSERT_TRUE(ReadPng(folder.File("green.png"), &image));
+  EXPECT_EQ(CompareImages(ImageOf(640, 480,
+                                  [](int x, int y) {
+                                    const Rgb c = SceneColour(x, y);
+                                    return c.red == Brown.red && c.green == Brown.green ? Rgb{0, 125, 0} : c;
+                                  }),
+                          image),
+            "");
+}
+
+TEST_F(Display, SnapshotsThatCannotBeWrittenSayWhyAndTheProgramGoesOn) {
+  StartVideoMachine();
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(WriteSnapshot(folder.File("text.png")));  // text mode: no graphics screen
+  ASSERT_EQ(InitGraph(GraphDriver::Vga), GraphOk);
+  EXPECT_FALSE(WriteSnapshot(folder.File("missing/folder.png")));
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 2) << err;
+  EXPECT_NE(err.find("text.png: no graphics screen"), std::string::npos) << err;
+  EXPECT_NE(err.find("missing/folder.png"), std::string::npos) << err;
+  EXPECT_FALSE(HostFileExists(folder.File("text.png")));
+  EXPECT_TRUE(WriteSnapshot(folder.File("after.png")));
+}
+
+TEST_F(Display, ScriptedSnapshotsAreTakenWhenDueAndTheExitSnapshotWhenGraphicsEnd) {
+  StartWithScript("0.05 snapshot " + folder.File("early.png") + "\n0.2 snapshot " + folder.File("late.png") +
+                  "\nexit snapshot " + folder.File("end.png") + "\n");
+  ASSERT_EQ(InitGraph(GraphDriver::Vga), GraphOk);
+  DrawScene();
+  WaitUntilMs(49);
+  ServiceDisplay();
+  EXPECT_FALSE(HostFileExists(folder.File("early.png")));
+  WaitUntilMs(60);
+  ServiceDisplay();
+  ClearDevice();
+  WaitUntilMs(250);
+  ServiceDisplay();
+  SetFillStyle(SolidFill, 15);
+  Bar(0, 0, 639, 479);
+  EXPECT_FALSE(HostFileExists(folder.File("end.png")));
+  CloseGraph();
+  RgbImage early, late, end;
+  ASSERT_TRUE(ReadPng(folder.File("early.png"), &early));
+  ASSERT_TRUE(ReadPng(folder.File("late.png"), &late));
+  ASSERT_TRUE(ReadPng(folder.File("end.png"), &end));
+  EXPECT_EQ(CompareImages(ImageOf(640, 480, SceneColour), early), "");
+  EXPECT_EQ(CompareImages(ImageOf(640, 480, [](int, int) { return Black; }), late), "");
+  EXPECT_EQ(CompareImages(ImageOf(640, 480, [](int, int) { return White; }), end), "");
+}
+
+// Frames are presented at most once in each 1/60 s and only after a change;
+// the record holds each one, named by its emulated ms.
+TEST_F(Display, RecordHoldsEveryFramePresentedForAChange) {
+  StartVideoMachine();
+  const std::string record = folder.File("record");
+  std::filesystem::create_directory(record);
+  MutableMachine().recordFolder = record;
+  ASSERT_EQ(InitGraph(GraphDriver::Vga), GraphOk);  // the first frame, black, at 0 ms
+  SetFillStyle(SolidFill, 1);
+  Bar(0, 0, 9, 9);
+  WaitUntilMs(5);
+  ServiceDisplay();  // still the first 1/60 s
+  WaitUntilMs(17);
+  ServiceDisplay();  // the second: the bar
+  WaitUntilMs(40);
+  ServiceDisplay();  // nothing changed
+  Bar(10, 0, 19, 9);
+  WaitUntilMs(41);
+  ServiceDisplay();
+  ServiceDisplay();
+  EXPECT_EQ(FilesIn(record), (std::vector<std::string>{"0.png", "17.png", "41.png"}));
+  RgbImage first, second, third;
+  ASSERT_TRUE(ReadPng(record + "/0.png", &first));
+  ASSERT_TRUE(ReadPng(record + "/17.png", &second));
+  ASSERT_TRUE(ReadPng(record + "/41.png", &third));
+  EXPECT_EQ(CompareImages(ImageOf(640, 480, [](int, int) { return Black; }), first), "");
+  EXPECT_EQ(CompareImages(ImageOf(640, 480, [](int x, int y) { return x < 10 && y < 10 ? Blue : Black; }), second),
+            "");
+  EXPECT_EQ(CompareImages(ImageOf(640, 480, [](int x, int y) { return x < 20 && y < 10 ? Blue : Black; }), third),
+            "");
+}
+
+TEST_F(Display, PaletteChangesAloneMakeFrames) {
+  StartVideoMachine();
+  const std::string record = folder.File("record");
+  std::filesystem::create_directory(record);
+  MutableMachine().recordFolder = record;
+  ASSERT_EQ(InitGraph(GraphDriver::Vga), GraphOk);
+  VgaOutPort(PortDacWriteIndex, 0);
+  for (int i = 0; i < 3; ++i) VgaOutPort(PortDacData, 63);
+  WaitUntilMs(20);
+  ServiceDisplay();
+  EXPECT_EQ(FilesIn(record), (std::vector<std::string>{"0.png", "20.png"}));
+  RgbImage frame;
+  ASSERT_TRUE(ReadPng(record + "/20.png", &frame));
+  EXPECT_EQ(CompareImages(ImageOf(640, 480, [](int, int) { return White; }), frame), "");
+}
+
+TEST_F(Display, ARecordFolderThatCannotBeWrittenIsReportedOnce) {
+  StartVideoMachine();
+  MutableMachine().recordFolder = folder.File("no-such-folder");
+  testing::internal::CaptureStderr();
+  ASSERT_EQ(InitGraph(GraphDriver::Vga), GraphOk);
+  for (int i = 1; i <= 5; ++i) {
+    PutPixel(i, i, 3);
+    WaitUntilMs(20 * i);
+    ServiceDisplay();
+  }
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+  EXPECT_NE(err.find("MRQ_RECORD"), std::string::npos) << err;
+}
+
+TEST_F(Display, AScreenWithoutAWindowTurnsHeadlessWithOneLine) {
+  StartVideoMachine();
+  MutableMachine().video = VideoOutput::Window;  // chosen without MRQ_VIDEO: a fallback is allowed
+  StartDisplay();
+  setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  testing::internal::CaptureStderr();
+  ASSERT_EQ(InitGraph(GraphDriver::Vga), GraphOk);
+  const std::string err = testing::internal::GetCapturedStderr();
+  unsetenv("SDL_VIDEODRIVER");
+  EXPECT_FALSE(HostWindowOpen());
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+  DrawScene();
+  ASSERT_TRUE(WriteSnapshot(folder.File("scene.png")));
+  RgbImage image;
+  ASSERT_TRUE(ReadPng(folder.File("scene.png"), &image));
+  EXPECT_EQ(CompareImages(ImageOf(640, 480, SceneColour), image), "");
+}
+
+// The window test needs an X display: it runs itself again under xvfb-run
+// when that is there, else on the display it has, else it is skipped.
+constexpr const char* WindowChildVariable = "MRQ_DISPLAY_TEST_IN_XVFB";
+
+std::string SelfPath() {
+  char path[4096];
+  const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
+  return length > 0 ? std::string(path, static_cast<size_t>(length)) : std::string();
+}
+
+// True when the test ran in a child under xvfb-run; it then has judged it.
+bool RanUnderXvfb(const std::string& filter) {
+  if (std::getenv(WindowChildVariable) != nullptr || !HostFileExists("/usr/bin/xvfb-run")) return false;
+  // The X, D-Bus and GL libraries behind SDL keep some memory to the end of
+  // the process; a sanitizer build would count that as leaks of the test.
+  // On a loaded machine the X server may fail to start: try again when the
+  // test program never ran.
+  ProgramRun run;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    run = RunProgram("/usr/bin/xvfb-run", {"-a", SelfPath(), "--gtest_filter=" + filter},
+                     {{WindowChildVariable, "1"}, {"LSAN_OPTIONS", "detect_leaks=0"}});
+    if (run.out.find("[==========]") != std::string::npos) break;
+  }
+  if (run.out.find("[  SKIPPED ]") != std::string::npos) {
+    std::printf("window test skipped under xvfb-run:\n%s\n", run.out.c_str());
+  }
+  EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+  EXPECT_NE(run.out.find("[  PASSED  ] 1 test"), std::string::npos) << run.out << run.err;
+  return true;
+}
+
+TEST(DisplayWindow, WindowShowsTheSnapshotPixelsAndTheCursorOnlyInTheWindow) {
+  if (RanUnderXvfb("DisplayWindow.WindowShowsTheSnapshotPixelsAndTheCursorOnlyInTheWindow")) return;
+  if (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr) {
+    GTEST_SKIP() << "no X display and no xvfb-run: the window cannot be tested here";
+  }
+  ScratchFolder folder;
+  for (const AdapterCase& c : AdapterCases) {
+    // The headless snapshot.
+    StartVideoMachine(c.adapter);
+    ASSERT_EQ(InitGraph(c.driver), GraphOk);
+    DrawScene();
+    ASSERT_TRUE(WriteSnapshot(folder.File("headless.png")));
+
+    // The same in a window, first with the mouse cursor hidden.
+    StartVideoMachine(c.adapter);
+    MutableMachine().video = VideoOutput::Window;
+    MutableMachine().videoExplicit = true;
+    MutableMachine().scale = 1;
+    StartDisplay();
+    StartMouseDriver();
+    ASSERT_EQ(InitGraph(c.driver), GraphOk);
+    if (!HostWindowOpen()) GTEST_SKIP() << "no window could be opened on this display";
+    DrawScene();
+    WaitUntilMs(20);
+    ServiceDisplay();
+    RgbFrame shown;
+    ASSERT_TRUE(ReadHostWindowFrame(&shown));
+    ASSERT_TRUE(WriteSnapshot(folder.File("window.png")));
+    RgbImage headless, windowSnapshot, windowFrame{shown.width, shown.height, shown.pixels};
+    ASSERT_TRUE(ReadPng(folder.File("headless.png"), &headless));
+    ASSERT_TRUE(ReadPng(folder.File("window.png"), &windowSnapshot));
+    EXPECT_EQ(CompareImages(headless, windowFrame), "") << c.height << " lines";
+    EXPECT_EQ(CompareImages(headless, windowSnapshot), "") << c.height << " lines";
+
+    // With the cursor shown the window differs where the cursor is; a
+    // snapshot does not show it.
+    ASSERT_GT(MouseReset(), 0);
+    MouseSetPosition(50, 20);  // in the blue bar: the arrow's tip clears pixels
+    MouseShowCursor();
+    WaitUntilMs(40);
+    ServiceDisplay();
+    ASSERT_TRUE(ReadHostWindowFrame(&shown));
+    windowFrame = RgbImage{shown.width, shown.height, shown.pixels};
+    const std::string difference = CompareImages(headless, windowFrame);
+    EXPECT_NE(difference.find("first at (50, 20)"), std::string::npos) << difference;
+    ASSERT_TRUE(WriteSnapshot(folder.File("cursor.png")));
+    ASSERT_TRUE(ReadPng(folder.File("cursor.png"), &windowSnapshot));
+    EXPECT_EQ(CompareImages(headless, windowSnapshot), "");
+
+    // Window positions (scale 1: 640 x 480, the 350 lines stretched to it)
+    // reach the input side as screen pixels.
+    struct Position {
+      int windowX, windowY, x, y;
+    } positions[] = {
+        {0, 0, 0, 0}, {639, 479, 639, c.height - 1}, {320, 240, 320, c.height / 2}, {-5, 900, 0, c.height - 1}};
+    for (const Position& p : positions) {
+      SDL_Event event{};
+      event.type = SDL_MOUSEBUTTONDOWN;
+      event.button.x = p.windowX;
+      event.button.y = p.windowY;
+      MouseEventToScreen(&event);
+      EXPECT_EQ(event.button.x, p.x) << p.windowX << ", " << p.windowY;
+      EXPECT_EQ(event.button.y, p.y) << p.windowX << ", " << p.windowY;
+    }
+    CloseGraph();
+    EXPECT_FALSE(HostWindowOpen());
+  }
+  StopVideoMachine();
+}
+
+}  // namespace
