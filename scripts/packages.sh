@@ -2,7 +2,9 @@
 # and the tests need are there. As root it installs what is missing; otherwise
 # it names the packages and stops.
 mrq_packages="cmake ninja-build g++ pkg-config libsdl2-dev libpng-dev libgtest-dev libbenchmark-dev \
-python3 python3-pil tmux xvfb xauth xdotool clang libclang-rt-14-dev"
+python3 python3-pil tmux xvfb xauth xdotool clang libclang-rt-14-dev \
+libavformat-dev libavcodec-dev libswscale-dev libavutil-dev libimagequant-dev \
+xfonts-75dpi xfonts-100dpi xfonts-base ffmpeg"
 
 mrq_ensure_packages() {
   local missing=()

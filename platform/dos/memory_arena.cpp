@@ -158,3 +158,34 @@ void FreeMemory(void* block, uint32_t bytes) {
   }
   arena->freeRuns[start] = count;
 }
+
+ArenaBlock::ArenaBlock(uint32_t bytes) { Allocate(bytes); }
+
+ArenaBlock::ArenaBlock(ArenaBlock&& other) noexcept : data_(other.data_), size_(other.size_) {
+  other.data_ = nullptr;
+  other.size_ = 0;
+}
+
+ArenaBlock& ArenaBlock::operator=(ArenaBlock&& other) noexcept {
+  if (this != &other) {
+    Release();
+    data_ = other.data_;
+    size_ = other.size_;
+    other.data_ = nullptr;
+    other.size_ = 0;
+  }
+  return *this;
+}
+
+bool ArenaBlock::Allocate(uint32_t bytes) {
+  Release();
+  data_ = static_cast<uint8_t*>(AllocateMemory(bytes));
+  size_ = data_ == nullptr ? 0 : bytes;
+  return data_ != nullptr;
+}
+
+void ArenaBlock::Release() {
+  if (data_ != nullptr) FreeMemory(data_, size_);
+  data_ = nullptr;
+  size_ = 0;
+}

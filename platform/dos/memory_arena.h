@@ -19,3 +19,30 @@ void* AllocateMemory(uint32_t bytes);
 // Returns a block; the size must be the one it was allocated with. Freeing
 // what is not an allocated block ends the program: it is a fault of the caller.
 void FreeMemory(void* block, uint32_t bytes);
+
+// One block of the arena that remembers its size and returns itself at the
+// end of its scope (or at Release). An empty block is what a refused
+// allocation leaves; callers test it with Empty().
+class ArenaBlock {
+ public:
+  ArenaBlock() = default;
+  explicit ArenaBlock(uint32_t bytes);
+  ~ArenaBlock() { Release(); }
+  ArenaBlock(ArenaBlock&& other) noexcept;
+  ArenaBlock& operator=(ArenaBlock&& other) noexcept;
+  ArenaBlock(const ArenaBlock&) = delete;
+  ArenaBlock& operator=(const ArenaBlock&) = delete;
+
+  // Gives back the block the object held and takes a new one of bytes;
+  // false (and an empty block) when the arena refuses.
+  bool Allocate(uint32_t bytes);
+  void Release();
+
+  bool Empty() const { return data_ == nullptr; }
+  uint8_t* Data() const { return data_; }
+  uint32_t Size() const { return size_; }
+
+ private:
+  uint8_t* data_ = nullptr;
+  uint32_t size_ = 0;
+};

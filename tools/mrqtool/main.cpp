@@ -5,7 +5,9 @@
 
 #include "platform/machine/machine.h"
 #include "tools/mrqtool/picture_commands.h"
+#include "tools/mrqtool/prepare_command.h"
 #include "tools/mrqtool/presentation_commands.h"
+#include "tools/mrqtool/video_command.h"
 
 namespace {
 
@@ -32,6 +34,8 @@ int main(int argc, char** argv) {
   if (std::strcmp(command, "render") == 0) run = RunRenderCommand;
   if (std::strcmp(command, "list") == 0) run = RunListCommand;
   if (std::strcmp(command, "make") == 0) run = RunMakeCommand;
+  if (std::strcmp(command, "video") == 0) run = RunVideoCommand;
+  if (std::strcmp(command, "prepare") == 0) run = RunPrepareCommand;
   if (run == nullptr) return Usage();
   StartMachine(1, argv);
   int result = run(restCount, rest);

@@ -137,3 +137,25 @@ TEST(MemoryArenaDeathTest, UseOutsideABlockIsCaughtBySanitizer) {
 #endif
 
 }  // namespace
+
+TEST(MemoryArena, ArenaBlockReturnsItsBytesWhenItEndsOrMoves) {
+  StartMemory(1600);
+  {
+    ArenaBlock block(100);
+    ASSERT_FALSE(block.Empty());
+    EXPECT_EQ(block.Size(), 100u);
+    EXPECT_EQ(FreeMemory(), 1600u - 112u);
+    ArenaBlock moved = std::move(block);
+    EXPECT_TRUE(block.Empty());
+    EXPECT_EQ(moved.Size(), 100u);
+    EXPECT_EQ(FreeMemory(), 1600u - 112u);
+    ArenaBlock refused(5000);
+    EXPECT_TRUE(refused.Empty());
+    EXPECT_EQ(refused.Size(), 0u);
+    EXPECT_FALSE(moved.Allocate(5000));
+    EXPECT_TRUE(moved.Empty());
+    EXPECT_EQ(FreeMemory(), 1600u);
+    EXPECT_TRUE(moved.Allocate(32));
+  }
+  EXPECT_EQ(FreeMemory(), 1600u);
+}
