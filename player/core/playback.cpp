@@ -9,6 +9,7 @@
 #include "player/effects/effects.h"
 #include "player/input/events.h"
 #include "player/input/input_event.h"
+#include "player/input/key_codes.h"
 #include "player/pictures/picture_loader.h"
 #include "player/ui/slide_list_view.h"
 
@@ -18,7 +19,6 @@ bool AbortFlag = false;
 
 namespace {
 
-constexpr int16_t EscKey = 27;
 // The time 255 stands for an infinite display time; it lasts 2550 seconds.
 constexpr int32_t InfiniteTenths = 2550;
 constexpr int32_t InfiniteWaitTenths = 25500;
@@ -137,7 +137,7 @@ bool WaitTenths(Real6 tenths) {
   Real6 previous = start;
   for (;;) {
     GetCommandEvent();
-    if (InputEvent.key == EscKey) result = true;
+    if (InputEvent.key == KeyEsc) result = true;
     if (InputEvent.kind != EventNothing && !ButtonDown(InputEvent.mouseAction)) break;
     Real6 now = ClockTenths();
     if (now < previous) deadline = deadline - ClockFallBack(previous, now);

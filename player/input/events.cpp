@@ -2,6 +2,7 @@
 
 #include "player/input/input_event.h"
 #include "player/input/key_bindings.h"
+#include "player/input/key_codes.h"
 #include "player/input/keyboard.h"
 #include "player/input/keyboard_layouts.h"
 #include "player/input/mouse.h"
@@ -25,26 +26,32 @@ void ClearRecord() {
   modifierLatch = false;
 }
 
-// The keypad with Num Lock off gives the codes of the enhanced cursor block.
-int16_t CursorBlockCode(int16_t key) {
-  switch (key) {
-    case 327: return 1071;
-    case 328: return 1072;
-    case 329: return 1073;
-    case 331: return 1075;
-    case 333: return 1077;
-    case 335: return 1079;
-    case 336: return 1080;
-    case 337: return 1081;
-    case 338: return 1082;
-    case 339: return 1083;
-    default: return key;
+// The scan codes of the keys that the keypad and the cursor block share.
+bool IsSharedScanCode(int scanCode) {
+  switch (scanCode) {
+    case ScanHome: case ScanUp: case ScanPageUp: case ScanLeft: case ScanRight:
+    case ScanEnd: case ScanDown: case ScanPageDown: case ScanInsert: case ScanDelete:
+      return true;
+    default:
+      return false;
   }
 }
 
-bool IsCursorBlockCode(int16_t key) {
-  return key == 1071 || key == 1072 || key == 1073 || key == 1075 || key == 1077 || key == 1079 ||
-         key == 1080 || key == 1081 || key == 1082 || key == 1083;
+// The keypad with Num Lock off gives the codes of the enhanced cursor block.
+int16_t CursorBlockCode(int16_t key) {
+  int scanCode = key - ScanCodeKey(0);
+  return IsSharedScanCode(scanCode) ? CursorBlockKey(static_cast<uint8_t>(scanCode)) : key;
+}
+
+bool IsCursorBlockCode(int16_t key) { return IsSharedScanCode(key - CursorBlockKey(0)); }
+
+// The release that follows a button held down.
+uint8_t ReleaseOf(uint8_t downAction) {
+  switch (downAction) {
+    case MouseLeftDown: return MouseLeftUp;
+    case MouseRightDown: return MouseRightUp;
+    default: return MouseMiddleUp;
+  }
 }
 
 // Taps of Ctrl, Alt or Shift alone, seen when a poll brings no event.
@@ -114,11 +121,13 @@ void GetEvent() {
   int16_t key = 0;
   if (buttons > 0) {
     InputEvent.kind = EventMouse;
-    uint8_t index = buttons == 1 ? 0 : buttons == 2 ? 1 : 2;
-    InputEvent.mouseAction = isDouble ? MouseLeftDouble + index : MouseLeftDown + index;
-  } else if (lastMouseAction >= MouseLeftDown && lastMouseAction <= MouseMiddleDown) {
+    if (buttons == 1) InputEvent.mouseAction = isDouble ? MouseLeftDouble : MouseLeftDown;
+    else if (buttons == 2) InputEvent.mouseAction = isDouble ? MouseRightDouble : MouseRightDown;
+    else InputEvent.mouseAction = isDouble ? MouseMiddleDouble : MouseMiddleDown;
+  } else if (lastMouseAction == MouseLeftDown || lastMouseAction == MouseRightDown ||
+             lastMouseAction == MouseMiddleDown) {
     InputEvent.kind = EventMouse;
-    InputEvent.mouseAction = lastMouseAction + 3;
+    InputEvent.mouseAction = ReleaseOf(lastMouseAction);
   } else {
     key = PollKey(ActiveLayout);
   }

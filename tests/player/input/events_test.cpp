@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "player/input/input_event.h"
+#include "player/input/key_codes.h"
 #include "player/input/keyboard_layouts.h"
 #include "player/input/mouse.h"
 #include "tests/player/input/input_test_machine.h"
