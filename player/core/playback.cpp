@@ -15,7 +15,6 @@
 
 uint16_t PreviousEraseEffect = 1;
 uint8_t PreviousTime = 0;
-bool AbortFlag = false;
 
 namespace {
 
@@ -71,20 +70,22 @@ void ResetPreviousSlide() {
   PreviousTime = 0;
 }
 
-void PlayPresentation() {
-  if (TheSlideListView == nullptr || TheSlideListView->currentNode == nullptr) return;
+PassEnd PlayPresentation(bool cyclic) {
+  if (TheSlideListView == nullptr || TheSlideListView->currentNode == nullptr) return PassEnd::Completed;
   ResetPreviousSlide();
-  AbortFlag = false;
+  bool aborted = false;
   slideShown = false;
-  for (SlideNode* node = FirstSlide; node != nullptr && !AbortFlag; node = node->next) {
+  for (SlideNode* node = FirstSlide; node != nullptr && !aborted; node = node->next) {
     const SlideRecord& record = node->record;
-    AbortFlag = ShowSlide(SlideDirectory(record) + SlideName(record), record.marked != 0, record.drawEffect,
-                          record.time, record.eraseEffect);
+    aborted = ShowSlide(SlideDirectory(record) + SlideName(record), record.marked != 0, record.drawEffect,
+                        record.time, record.eraseEffect);
   }
-  bool escInLastWait = FinishPresentation(AbortFlag);
+  bool escInLastWait = FinishPresentation(aborted);
   // Without a slide on the screen no slide's wait has listened for Esc: the
   // last wait does, or a cyclic presentation of this kind could never end.
-  if (!slideShown && escInLastWait) AbortFlag = true;
+  // A single pass ends anyway and leaves by the normal end.
+  if (cyclic && !slideShown && escInLastWait) aborted = true;
+  return aborted ? PassEnd::Aborted : PassEnd::Completed;
 }
 
 bool ShowSlide(const std::string& path, bool marked, uint16_t drawEffect, uint8_t time, uint16_t eraseEffect) {

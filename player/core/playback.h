@@ -10,16 +10,17 @@
 // Erase effect and time (seconds) of the last marked slide handled.
 extern uint16_t PreviousEraseEffect;
 extern uint8_t PreviousTime;
-// Set when Esc ended the pass; read by the entry after PlayPresentation.
-extern bool AbortFlag;
 
 // Start-up step and start of every pass: erase effect 1, time 0.
 void ResetPreviousSlide();
 
-// One pass over the slide list; the result is left in AbortFlag. A pass in
-// which no slide was shown also ends by Esc in its final wait, so that a
-// cyclic presentation of pictures that never show can still be left.
-void PlayPresentation();
+// How a pass over the slide list ended.
+enum class PassEnd { Completed, Aborted };
+
+// One pass over the slide list; Aborted when Esc ended a wait. In cyclic play
+// a pass in which no slide was shown also ends by Esc in its final wait, so
+// that a cyclic presentation of pictures that never show can still be left.
+PassEnd PlayPresentation(bool cyclic);
 
 // One slide: nothing when it is not marked; otherwise the picture is loaded
 // (from the path, else by its file name in the directory of PictureName),

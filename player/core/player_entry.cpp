@@ -33,6 +33,14 @@ const char* EndMessage(int kind) {
   }
 }
 
+// The report of "/m": the three sizes on one line, then the end.
+[[noreturn]] void ReportMemoryBudget(const MemoryBudget& budget) {
+  LeaveGraphics();
+  TextWriteLine(std::to_string(budget.stream) + "   " + std::to_string(budget.restore) + "   " +
+                std::to_string(budget.picture));
+  DosExit(0);
+}
+
 std::string UpperCaseLetters(std::string text) {
   for (char& c : text) {
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
@@ -80,12 +88,6 @@ bool ComputeMemoryBudget(MemoryBudget& budget) {
     if (budget.restore < 1000) budget.restore = 1000;
     budget.stream = static_cast<uint16_t>(stream);
   }
-  if (PresentationPath == "/m") {
-    LeaveGraphics();
-    TextWriteLine(std::to_string(budget.stream) + "   " + std::to_string(budget.restore) + "   " +
-                  std::to_string(budget.picture));
-    DosExit(0);
-  }
   return made;
 }
 
@@ -102,7 +104,9 @@ void RunPlayer() {
 
   SetUpDirectories();
   MemoryBudget budget;
-  if (!ComputeMemoryBudget(budget)) ExitWithMessage(EndNotEnoughMemory);
+  bool budgetMade = ComputeMemoryBudget(budget);
+  if (PresentationPath == "/m") ReportMemoryBudget(budget);
+  if (!budgetMade) ExitWithMessage(EndNotEnoughMemory);
   OpenStreamBuffer(budget.stream);
   OpenRestoreStore(budget.restore, "restore.tmp", RestoreStore);
   StartPictureStore(budget.picture);
@@ -115,12 +119,11 @@ void RunPlayer() {
   if (LoadPresentation(PresentationPath) != 0) ExitWithMessage(EndBadPresentation);
   TheSlideListView->ShowList();
 
-  for (;;) {
-    PlayPresentation();
+  bool cyclic = CyclicParameter == "C";
+  do {
     // After Esc the temporary files and the buffers stay as they are.
-    if (AbortFlag) ExitWithMessage(EndNormal);
-    if (CyclicParameter != "C") break;
-  }
+    if (PlayPresentation(cyclic) == PassEnd::Aborted) ExitWithMessage(EndNormal);
+  } while (cyclic);
   DisposePictureStore();
   CloseRestoreStore(RestoreStore);
   FreeStreamBuffer();

@@ -24,8 +24,7 @@ enum EndKind : int {
 [[noreturn]] void ExitWithMessage(int kind);
 
 // Divides the largest free memory block among the three buffers; false when
-// less than 100000 bytes are free. With PresentationPath "/m" it prints the
-// three sizes and ends the program instead of returning.
+// less than 100000 bytes are free (the sizes are then 0).
 bool ComputeMemoryBudget(MemoryBudget& budget);
 
 // The whole run of the player, after the emulated PC has started.

@@ -107,6 +107,31 @@ TEST(PlayerEntry, VirtualClockRunWithoutInputStillEnds) {
   EXPECT_NE(run.err.find("no input for an hour"), std::string::npos) << run.err;
 }
 
+// Esc in the final wait of a pass that showed no slide ends a cyclic show
+// the way Esc ends it (the temporary files stay); a single pass ends anyway,
+// by the normal end that deletes them.
+TEST(PlayerEntry, EscInTheLastWaitOfAPassWithoutSlidesEndsOnlyCyclicPlayByEsc) {
+  struct Case {
+    std::vector<std::string> extra;
+    bool filesStay;
+  };
+  for (const Case& c : {Case{{"c"}, true}, Case{{}, false}}) {
+    ScratchFolder folder;
+    std::filesystem::create_directories(folder.File("tmp"));
+    ProgramRun make = RunProgram("mrqtool", {"make", folder.File("none.mrq"), "MISSING.PCX:time=5"});
+    ASSERT_EQ(make.exitCode, 0) << make.err;
+    WriteHostFile(folder.File("script"), "1 key Esc\n");
+    std::vector<std::string> args = {folder.File("none.mrq")};
+    args.insert(args.end(), c.extra.begin(), c.extra.end());
+    ProgramRun run = RunPlayer(args, {{"MRQ_CLOCK", "virtual"}, {"MRQ_SCRIPT", folder.File("script")},
+                                      {"TEMP", folder.File("tmp")}});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, Banner + "\n\n");
+    EXPECT_EQ(std::filesystem::exists(folder.File("tmp/picture.tmp")), c.filesStay) << c.extra.size();
+    EXPECT_EQ(std::filesystem::exists(folder.File("tmp/restore.tmp")), c.filesStay) << c.extra.size();
+  }
+}
+
 }  // namespace
 
 namespace {
