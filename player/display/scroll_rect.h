@@ -12,5 +12,6 @@
 // left free keep what they held, for the caller to redraw. The graphics
 // controller is left in write mode 1.
 void ScrollRect(const Rect& r, int16_t n);
+// The two directions by k rows; a negative k moves nothing.
 void ScrollRectUp(const Rect& r, int16_t k);
 void ScrollRectDown(const Rect& r, int16_t k);
