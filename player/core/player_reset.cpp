@@ -1,6 +1,7 @@
 #include "player/core/player_reset.h"
 
 #include "player/base/directories.h"
+#include "player/base/io_error.h"
 #include "player/core/playback.h"
 #include "player/display/drawing.h"
 #include "player/display/picture_store.h"
@@ -9,6 +10,7 @@
 
 void ResetPlayer() {
   SetUpDirectories();
+  ResetIoError();
   ResetPreviousSlide();
   StartPictureStoreModule();
   StartColourReduction();

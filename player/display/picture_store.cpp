@@ -9,13 +9,14 @@
 #include "player/base/directories.h"
 #include "player/base/palettes.h"
 #include "player/display/drawing.h"
+#include "player/display/temp_file.h"
 #include "player/input/mouse.h"
 
 StreamBufferRecord StreamBuffer;
-PictureStoreState PictureStore;
-uint16_t PendingIoError = 0;
 
 namespace {
+
+PictureStoreState store;
 
 // Below this much free memory the stream buffer is not worth having.
 constexpr uint16_t SmallestStreamBuffer = 4000;
@@ -29,24 +30,24 @@ void AllocateStreamBuffer(uint16_t size) {
 
 uint32_t BlockBytes(int block) {
   // block is 0-based here: all blocks are full but the last.
-  return block + 1 < PictureStore.blockCount
+  return block + 1 < store.blockCount
              ? StoreBlockBytes
-             : static_cast<uint32_t>(PictureStore.capacity - StoreBlockBytes * block);
+             : static_cast<uint32_t>(store.capacity - StoreBlockBytes * block);
 }
 
 void FreeBlocks() {
-  for (int k = 0; k < PictureStore.blockCount; ++k) {
-    FreeMemory(PictureStore.blocks[k], BlockBytes(k));
-    PictureStore.blocks[k] = nullptr;
+  for (int k = 0; k < store.blockCount; ++k) {
+    FreeMemory(store.blocks[k], BlockBytes(k));
+    store.blocks[k] = nullptr;
   }
-  PictureStore.blockCount = 0;
+  store.blockCount = 0;
 }
 
 // Derives the cursor from position and capacity. A position exactly at the
 // capacity is a memory position with no room: a transfer from there goes on
 // at file byte 0.
 void UpdateCursor() {
-  PictureStoreState& s = PictureStore;
+  PictureStoreState& s = store;
   if (s.position > s.capacity) {
     s.currentBlock = FileBlock;
     s.nextBlockInMemory = false;
@@ -63,27 +64,21 @@ void UpdateCursor() {
 // is opened and closed around the transfer; nothing is done while an error is
 // pending, and a failed step moves no further bytes.
 void TransferFile(uint32_t fileOffset, uint8_t* data, uint32_t count, bool writing) {
-  if (PendingIoError != 0 || count == 0) return;
-  DosHandle file = NoDosHandle;
-  uint16_t error = DosOpen(PictureStore.fileName, DosOpenMode::ReadWrite, &file, true);
-  if (error != DosOk) {
-    NoteIoError(error);
-    return;
-  }
-  error = DosSeek(file, fileOffset);
-  if (error == DosOk) {
+  if (count == 0) return;
+  WithTempFile(store.fileName, [&](DosHandle file) {
+    uint16_t error = DosSeek(file, fileOffset);
+    if (error != DosOk) return error;
     uint32_t done = 0;
     error = writing ? DosWrite(file, data, count, &done) : DosRead(file, data, count, &done);
     if (error == DosOk && done < count) error = writing ? DosWriteFailed : DosReadPastEnd;
-  }
-  NoteIoError(error);
-  NoteIoError(DosClose(file));
+    return error;
+  });
 }
 
 // The common path of reads and writes: heap blocks up to the capacity, the
 // file beyond it; the position advances by count whatever the file does.
 void TransferStore(uint8_t* data, uint16_t count, bool writing) {
-  PictureStoreState& s = PictureStore;
+  PictureStoreState& s = store;
   uint32_t done = 0;
   while (done < count) {
     uint32_t rest = count - done;
@@ -108,6 +103,8 @@ void TransferStore(uint8_t* data, uint16_t count, bool writing) {
 }
 
 }  // namespace
+
+const PictureStoreState& PictureStore = store;
 
 void OpenStreamBuffer(uint16_t size) {
   uint32_t largest = LargestFreeBlock();
@@ -139,39 +136,34 @@ void FreeStreamBuffer() {
 }
 
 void StartPictureStoreModule() {
-  PictureStore = PictureStoreState();
+  store = PictureStoreState();
   std::copy(DefaultPalette.begin(), DefaultPalette.end(), PicturePalette.begin());
 }
 
 void OpenPictureStore(const std::string& fileName, int32_t capacity) {
-  if (PictureStore.open) FreeBlocks();
+  if (store.open) FreeBlocks();
   int32_t largest = static_cast<int32_t>(std::min<uint32_t>(LargestFreeBlock(), INT32_MAX));
   if (largest < capacity) capacity = largest - StoreReserve;
   // Without room for a block the store runs on the file alone; and it has
   // at most ten blocks.
   capacity = std::clamp<int32_t>(capacity, 0, StoreBlockBytes * MaxStoreBlocks);
-  PictureStore.capacity = capacity;
-  PictureStore.blockCount =
+  store.capacity = capacity;
+  store.blockCount =
       static_cast<uint8_t>(capacity / StoreBlockBytes + (capacity % StoreBlockBytes > 0 ? 1 : 0));
-  for (int k = 0; k < PictureStore.blockCount; ++k) {
-    PictureStore.blocks[k] = static_cast<uint8_t*>(AllocateMemory(BlockBytes(k)));
+  for (int k = 0; k < store.blockCount; ++k) {
+    store.blocks[k] = static_cast<uint8_t*>(AllocateMemory(BlockBytes(k)));
   }
-  PictureStore.fileName = fileName;
-  PictureStore.open = true;
-  PictureStore.position = 0;
-  PictureStore.size = 0;
+  store.fileName = fileName;
+  store.open = true;
+  store.position = 0;
+  store.size = 0;
   UpdateCursor();
 }
 
 void RewritePictureStore() {
-  if (PendingIoError == 0) {
-    DosHandle file = NoDosHandle;
-    uint16_t error = DosCreate(PictureStore.fileName, &file, true);
-    NoteIoError(error);
-    if (error == DosOk) NoteIoError(DosClose(file));
-  }
-  PictureStore.position = 0;
-  PictureStore.size = 0;
+  CreateTempFile(store.fileName);
+  store.position = 0;
+  store.size = 0;
   UpdateCursor();
 }
 
@@ -180,22 +172,22 @@ void RewindPictureStore() { SeekPictureStore(0); }
 void EndPictureStoreAccess() {}
 
 void DisposePictureStore() {
-  if (PendingIoError == 0) NoteIoError(DosDelete(PictureStore.fileName));
+  DeleteTempFile(store.fileName);
   FreeBlocks();
-  PictureStore.size = 0;
-  PictureStore.position = 0;
-  PictureStore.open = false;
+  store.size = 0;
+  store.position = 0;
+  store.open = false;
   UpdateCursor();
 }
 
-int32_t PictureStoreSize() { return PictureStore.size; }
+int32_t PictureStoreSize() { return store.size; }
 
 void SeekPictureStore(int32_t position) {
-  PictureStore.position = std::max<int32_t>(position, 0);
+  store.position = std::max<int32_t>(position, 0);
   UpdateCursor();
 }
 
-int32_t PictureStorePosition() { return PictureStore.position; }
+int32_t PictureStorePosition() { return store.position; }
 
 void ReadPictureStore(void* destination, uint16_t count) {
   TransferStore(static_cast<uint8_t*>(destination), count, false);
@@ -238,14 +230,4 @@ int16_t FillBlankPicture(uint8_t colour) {
   StreamBuffer.geometry.originY = 0;
   SetCursorShape(kept);
   return result;
-}
-
-void NoteIoError(uint16_t error) {
-  if (PendingIoError == 0) PendingIoError = error;
-}
-
-uint16_t TakeIoError() {
-  uint16_t error = PendingIoError;
-  PendingIoError = 0;
-  return error;
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/dos/dos_file.h"
+#include "player/base/io_error.h"  // the stores report through the pending file error
 
 // Size of the stored picture. Origin x and y are always 0 and nothing reads them.
 struct PictureGeometry {
@@ -57,8 +58,8 @@ struct PictureStoreState {
   std::string fileName;      // DOS path of the overflow file
 };
 
-// Only this module changes it; the tests look at the cursor through it.
-extern PictureStoreState PictureStore;
+// The store's state, changed only by this module.
+extern const PictureStoreState& PictureStore;
 
 // Module start-up: the store is closed, the first 16 entries of PicturePalette
 // are the default colours and the reserved screen colours are 0, 15, 14, 13.
@@ -88,9 +89,3 @@ void WritePictureStore(const void* source, uint16_t count);
 // too little room (the store stays empty).
 int16_t FillBlankPicture(uint8_t colour);
 
-// The one pending file error of the player: while it is non-zero, file
-// operations do nothing. TakeIoError returns it and clears it.
-extern uint16_t PendingIoError;
-uint16_t TakeIoError();
-// Leaves error pending unless one already is (the first error is kept).
-void NoteIoError(uint16_t error);

@@ -9,6 +9,7 @@
 #include "platform/graphics/graphics.h"
 #include "player/base/directories.h"
 #include "player/display/drawing.h"
+#include "player/display/temp_file.h"
 #include "player/display/picture_store.h"
 #include "player/input/mouse.h"
 
@@ -41,50 +42,38 @@ void PutArea(const Rect& r, const uint8_t* buffer) {
 
 // Appends count bytes to the file; nothing while an error is pending.
 void AppendToFile(const RestoreStoreRecord& store, const uint8_t* data, uint32_t count) {
-  if (PendingIoError != 0 || count == 0) return;
-  DosHandle file = NoDosHandle;
-  uint16_t error = DosOpen(store.fileName, DosOpenMode::ReadWrite, &file, true);
-  if (error != DosOk) {
-    NoteIoError(error);
-    return;
-  }
-  uint32_t end = 0;
-  error = DosFileSize(file, &end);
-  if (error == DosOk) error = DosSeek(file, end);
-  if (error == DosOk) {
+  if (count == 0) return;
+  WithTempFile(store.fileName, [&](DosHandle file) {
+    uint32_t end = 0;
+    uint16_t error = DosFileSize(file, &end);
+    if (error == DosOk) error = DosSeek(file, end);
+    if (error != DosOk) return error;
     uint32_t done = 0;
     error = DosWrite(file, data, count, &done);
     if (error == DosOk && done < count) error = DosWriteFailed;
-  }
-  NoteIoError(error);
-  NoteIoError(DosClose(file));
+    return error;
+  });
 }
 
 // Reads the last count bytes of the file into data and cuts them off the
 // file; true only when all of them came.
 bool TakeFromFileEnd(const RestoreStoreRecord& store, uint8_t* data, uint32_t count) {
-  if (PendingIoError != 0 || count == 0) return false;
-  DosHandle file = NoDosHandle;
-  uint16_t error = DosOpen(store.fileName, DosOpenMode::ReadWrite, &file, true);
-  if (error != DosOk) {
-    NoteIoError(error);
-    return false;
-  }
-  uint32_t size = 0;
-  uint32_t done = 0;
-  error = DosFileSize(file, &size);
-  uint32_t from = size > count ? size - count : 0;
-  if (error == DosOk) error = DosSeek(file, from);
-  if (error == DosOk) error = DosRead(file, data, count, &done);
-  if (error == DosOk && done < count) error = DosReadPastEnd;
-  if (error == DosOk || error == DosReadPastEnd) {
-    uint16_t cut = DosSeek(file, from);
-    if (cut == DosOk) cut = DosTruncate(file);
-    if (error == DosOk) error = cut;
-  }
-  NoteIoError(error);
-  NoteIoError(DosClose(file));
-  return error == DosOk;
+  if (count == 0) return false;
+  return WithTempFile(store.fileName, [&](DosHandle file) {
+    uint32_t size = 0;
+    uint32_t done = 0;
+    uint16_t error = DosFileSize(file, &size);
+    uint32_t from = size > count ? size - count : 0;
+    if (error == DosOk) error = DosSeek(file, from);
+    if (error == DosOk) error = DosRead(file, data, count, &done);
+    if (error == DosOk && done < count) error = DosReadPastEnd;
+    if (error == DosOk || error == DosReadPastEnd) {
+      uint16_t cut = DosSeek(file, from);
+      if (cut == DosOk) cut = DosTruncate(file);
+      if (error == DosOk) error = cut;
+    }
+    return error;
+  });
 }
 
 // r with only its first rows rows.
@@ -147,12 +136,7 @@ void OpenRestoreStore(int32_t budget, const std::string& name, RestoreStoreRecor
   store.staging = static_cast<uint8_t*>(AllocateMemory(store.stagingSize));
   if (store.staging == nullptr) store.stagingSize = 0;
 
-  if (PendingIoError == 0) {
-    DosHandle file = NoDosHandle;
-    uint16_t error = DosCreate(store.fileName, &file, true);
-    NoteIoError(error);
-    if (error == DosOk) NoteIoError(DosClose(file));
-  }
+  CreateTempFile(store.fileName);
   store.count = 0;
   store.bottom = store.top = new SavedArea;
 }
@@ -238,5 +222,5 @@ void CloseRestoreStore(RestoreStoreRecord& store) {
   if (store.staging != nullptr) FreeMemory(store.staging, store.stagingSize);
   store.staging = nullptr;
   store.stagingSize = 0;
-  if (PendingIoError == 0) NoteIoError(DosDelete(store.fileName));
+  DeleteTempFile(store.fileName);
 }

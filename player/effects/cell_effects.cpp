@@ -35,24 +35,25 @@ struct SpiralWalk {
     lastCol = col;
     lastRow = row;
   }
-  // Along the current row to the target column, or down the current column
-  // to the target row (and the same upwards); a leg that would run backwards
-  // visits nothing. The walk stands at the target afterwards.
-  void ColumnDownTo(int16_t target) {
-    for (; col >= target; --col) Visit();
-    col = target;
+  // Left or right along the current row to the target column, up or down
+  // the current column to the target row (row 0 is the top); a leg that
+  // would run the other way visits nothing. The walk stands at the target
+  // afterwards.
+  void LeftTo(int16_t targetCol) {
+    for (; col >= targetCol; --col) Visit();
+    col = targetCol;
   }
-  void ColumnUpTo(int16_t target) {
-    for (; col <= target; ++col) Visit();
-    col = target;
+  void RightTo(int16_t targetCol) {
+    for (; col <= targetCol; ++col) Visit();
+    col = targetCol;
   }
-  void RowDownTo(int16_t target) {
-    for (; row >= target; --row) Visit();
-    row = target;
+  void UpTo(int16_t targetRow) {
+    for (; row >= targetRow; --row) Visit();
+    row = targetRow;
   }
-  void RowUpTo(int16_t target) {
-    for (; row <= target; ++row) Visit();
-    row = target;
+  void DownTo(int16_t targetRow) {
+    for (; row <= targetRow; ++row) Visit();
+    row = targetRow;
   }
 };
 
@@ -65,13 +66,13 @@ void SpiralInwards(const Rect& region, EffectUnit unit) {
   int16_t margin = 0;
   for (int leg = 0; walk.count < 400; leg = (leg + 1) % 4) {
     switch (leg) {
-      case 0: walk.RowDownTo(margin); break;
-      case 1: walk.ColumnDownTo(margin); break;
+      case 0: walk.UpTo(margin); break;
+      case 1: walk.LeftTo(margin); break;
       case 2:
-        walk.RowUpTo(static_cast<int16_t>(LastCell - margin));
+        walk.DownTo(static_cast<int16_t>(LastCell - margin));
         ++margin;
         break;
-      default: walk.ColumnUpTo(static_cast<int16_t>(LastCell - margin)); break;
+      default: walk.RightTo(static_cast<int16_t>(LastCell - margin)); break;
     }
   }
 }
@@ -83,13 +84,13 @@ void SpiralOutwards(const Rect& region, EffectUnit unit) {
   int16_t margin = 9;
   for (int leg = 0; walk.count < 401; leg = (leg + 1) % 4) {
     switch (leg) {
-      case 0: walk.ColumnDownTo(margin); break;
-      case 1: walk.RowDownTo(margin); break;
+      case 0: walk.LeftTo(margin); break;
+      case 1: walk.UpTo(margin); break;
       case 2:
-        walk.ColumnUpTo(static_cast<int16_t>(LastCell - margin));
+        walk.RightTo(static_cast<int16_t>(LastCell - margin));
         if (margin > 0) --margin;
         break;
-      default: walk.RowUpTo(static_cast<int16_t>(LastCell - margin)); break;
+      default: walk.DownTo(static_cast<int16_t>(LastCell - margin)); break;
     }
   }
 }

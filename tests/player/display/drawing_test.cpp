@@ -236,12 +236,12 @@ TEST(LeaveGraphicsTest, ClosesTakesTheErrorAndReturnsToTheStartDirectory) {
   StartDirectory = "C:\\START";
   ASSERT_EQ(EnterGraphics(DetectAdapter()), GraphOk);
   ASSERT_EQ(DosChangeDirectory("C:\\"), DosOk);
-  PendingIoError = DosWriteFailed;
+  NoteIoError(DosWriteFailed);
 
   LeaveGraphics();
   EXPECT_FALSE(InGraphicsMode());
   EXPECT_EQ(Graphics.adapter, AdapterKind::None);
-  EXPECT_EQ(PendingIoError, 0);
+  EXPECT_EQ(PendingIoError(), 0);
   EXPECT_EQ(DosCurrentDirectory(), "C:\\START");
   LeaveGraphics();  // a second time changes nothing
   EXPECT_FALSE(InGraphicsMode());

@@ -184,11 +184,11 @@ TEST_F(PictureOutputTest, APendingIoErrorIsReturnedOnceWithoutDrawing) {
   WritePictureStore(&byte, 1);
   EndPictureStoreAccess();
   SetDosFault(DosFault::None);
-  uint16_t pending = PendingIoError;
+  uint16_t pending = PendingIoError();
   ASSERT_NE(pending, 0);
 
   EXPECT_EQ(DrawPictureRect(0, 0, 0, 0, 639, 479), pending);
-  EXPECT_EQ(PendingIoError, 0);
+  EXPECT_EQ(PendingIoError(), 0);
   for (int y = 0; y < 480; y += 60) EXPECT_TRUE(RowUntouched(y)) << y;
 
   EXPECT_EQ(DrawPictureRect(0, 0, 0, 0, 639, 479), 0);

@@ -213,7 +213,7 @@ TEST_F(PictureStoreTest, FailedFileWritesLeaveAPendingErrorAndTheStoreMovesOn) {
   WritePattern(0, 3000, 3000);
   EXPECT_EQ(PictureStorePosition(), 3000);
   EXPECT_EQ(PictureStoreSize(), 3000);
-  EXPECT_NE(PendingIoError, 0);
+  EXPECT_NE(PendingIoError(), 0);
   EXPECT_EQ(std::vector<uint8_t>(PictureStore.blocks[0], PictureStore.blocks[0] + 1000), Pattern(0, 1000));
 
   // While the error is pending nothing reaches the file.
@@ -221,7 +221,7 @@ TEST_F(PictureStoreTest, FailedFileWritesLeaveAPendingErrorAndTheStoreMovesOn) {
   WritePattern(1000, 500, 500);
   EXPECT_EQ(FileBytes().size(), 0u);
   EXPECT_NE(TakeIoError(), 0);
-  EXPECT_EQ(PendingIoError, 0);
+  EXPECT_EQ(PendingIoError(), 0);
 
   // Once taken, the file works again.
   WritePattern(1000, 500, 500);
@@ -313,7 +313,7 @@ TEST_F(PictureStoreTest, BlankPictureReturnsTheFileError) {
   Open(100000);
   SetDosFault(DosFault::WriteFails);
   EXPECT_EQ(FillBlankPicture(0), DosWriteFailed);
-  EXPECT_EQ(PendingIoError, 0);
+  EXPECT_EQ(PendingIoError(), 0);
 }
 
 TEST_F(PictureStoreTest, TransferBufferTakesThreeQuartersWhenShort) {

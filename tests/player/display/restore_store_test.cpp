@@ -197,7 +197,7 @@ TEST_F(RestoreStoreTest, ShortBudgetSendsTheRestAndTheNextSavesToTheFile) {
   EXPECT_EQ(FileSize(), 0);
   EXPECT_EQ(store.budget, 15000);
   EXPECT_EQ(store.count, 0);
-  EXPECT_EQ(PendingIoError, 0);
+  EXPECT_EQ(PendingIoError(), 0);
 }
 
 TEST_F(RestoreStoreTest, APieceThatTakesAllRowsUnderTheMarkEndsItsSave) {
@@ -273,7 +273,7 @@ TEST_F(RestoreStoreTest, FailedFileWritesKeepTheBookkeepingAndDrawNoGarbage) {
   store.budget = 0;
   SetDosFault(DosFault::WriteFails);
   SaveArea(Rect{0, 0, 99, 99}, store);
-  EXPECT_NE(PendingIoError, 0);
+  EXPECT_NE(PendingIoError(), 0);
   EXPECT_EQ(store.fileBytes, (100 / 8 + 2) * 4 * 100 + 4);
   SetDosFault(DosFault::None);
   ClearDevice();
