@@ -1,8 +1,356 @@
 #include "tools/mrqtool/prepare_command.h"
 
-#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
-int RunPrepareCommand(int, char**) {
-  std::fputs("mrqtool: prepare is being built\n", stderr);
-  return 1;
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/dos/dos_file.h"
+#include "player/base/slide_list.h"
+#include "player/pictures/colour_reduction.h"
+#include "tools/mrqtool/prepare_bmp_writer.h"
+#include "tools/mrqtool/prepare_decoding.h"
+#include "tools/mrqtool/prepare_dos_names.h"
+#include "tools/mrqtool/prepare_quantizing.h"
+#include "tools/mrqtool/prepare_scaling.h"
+
+namespace {
+
+constexpr int ExitFailed = 1, ExitUsage = 2;
+
+const char* const UsageLine =
+    "usage: mrqtool prepare [--ega] [--fit | --fill | --none] [--dither=0..1] [--out DIR]\n"
+    "                       [--presentation P.MRQ[:draw=N][:time=S][:erase=N]] PICTURE...\n";
+
+const char* const HelpText =
+    "Turns pictures of any common format (PNG, JPEG, WebP, GIF, BMP, TIFF, PCX and\n"
+    "others FFmpeg reads) and any size into 16-colour pictures that the player shows\n"
+    "exactly as written: fitted to its screen, reduced to 16 colours with error-\n"
+    "diffusion dithering, and saved as 4-bit BMP files under 8.3 DOS names.\n"
+    "\n"
+    "Options:\n"
+    "  --ega           prepare for the EGA: a 640 x 350 screen whose pixels are taller\n"
+    "                  than wide (the picture is squeezed to 350/480 of its height so\n"
+    "                  that it looks right), in the EGA's standard colours only (14 of\n"
+    "                  its 16: yellow and light magenta would be moved by the player).\n"
+    "                  Without --ega: the VGA's 640 x 480 screen with 16 colours of\n"
+    "                  the picture's own, on the 64 levels of the VGA's colour DAC.\n"
+    "  --fit           scale the whole picture to the largest size that fits the\n"
+    "                  screen, up or down (the default)\n"
+    "  --fill          scale the picture to cover the whole screen, cutting off what\n"
+    "                  overflows around the centre\n"
+    "  --none          keep the picture's size, cutting a picture larger than the\n"
+    "                  screen down to its centre\n"
+    "  --dither=D      how much error diffusion to use, from 0 (none: flat areas of\n"
+    "                  the nearest colour) to 1 (full, the default)\n"
+    "  --out DIR       write the pictures into DIR (made when missing; default: the\n"
+    "                  current directory)\n"
+    "  --presentation P.MRQ[:draw=N][:time=S][:erase=N]\n"
+    "                  also write the presentation file P.MRQ that shows the prepared\n"
+    "                  pictures in the order given, each with draw effect N (1..12,\n"
+    "                  default 1), time S seconds (0..255, 255 waits for a key;\n"
+    "                  default 5) and erase effect N (1..12, 13 leaves the picture;\n"
+    "                  default 1). Its slides name the pictures with the DOS path of\n"
+    "                  DIR, so the show plays from any current directory.\n"
+    "  --help          show this text\n"
+    "\n"
+    "Names: the original's name without its extension, in capitals, without accents,\n"
+    "other characters than letters, digits, '-' and '_' as '_', cut to 8 characters,\n"
+    "with the extension .BMP. A name that the folder already holds (in any case) is\n"
+    "never replaced: the next free one of NAME~1.BMP, NAME~2.BMP ... is taken.\n"
+    "\n"
+    "Output: one line per prepared picture on standard output, the original and the\n"
+    "written file separated by a tab; errors on standard error, one line each. With\n"
+    "several pictures and standard error on a terminal, a progress line shows there.\n"
+    "Transparent parts become black; a photo's EXIF orientation is applied.\n"
+    "\n"
+    "Exit status: 0 when every picture was prepared, 1 when some picture or file\n"
+    "failed (the others are still prepared), 2 for malformed arguments.\n";
+
+struct PrepareOptions {
+  TargetAdapter adapter = TargetAdapter::Vga;
+  FitMode fit = FitMode::Fit;
+  bool fitGiven = false;
+  float dither = 1.0f;
+  std::string outFolder = ".";
+  std::string presentationPath;  // empty: no presentation
+  uint16_t drawEffect = 1, eraseEffect = 1;
+  uint8_t time = 5;
+  std::vector<std::string> pictures;
+};
+
+int UsageError(const std::string& message) {
+  std::fprintf(stderr, "mrqtool prepare: %s\n%s(mrqtool prepare --help explains the options)\n", message.c_str(),
+               UsageLine);
+  return ExitUsage;
+}
+
+bool ParseNumber(const std::string& text, long low, long high, long* value) {
+  if (text.empty()) return false;
+  char* end = nullptr;
+  errno = 0;
+  long parsed = std::strtol(text.c_str(), &end, 10);
+  if (*end != '\0' || errno != 0 || parsed < low || parsed > high) return false;
+  *value = parsed;
+  return true;
+}
+
+// P.MRQ[:draw=N][:time=S][:erase=N]; an empty string when it is fine,
+// otherwise what is wrong.
+std::string ParsePresentation(const std::string& argument, PrepareOptions* options) {
+  size_t colon = argument.find(':');
+  options->presentationPath = argument.substr(0, colon);
+  if (options->presentationPath.empty()) return "--presentation needs a file name";
+  while (colon != std::string::npos) {
+    size_t next = argument.find(':', colon + 1);
+    std::string part = argument.substr(colon + 1, next == std::string::npos ? std::string::npos : next - colon - 1);
+    colon = next;
+    long value = 0;
+    if (part.rfind("draw=", 0) == 0 && ParseNumber(part.substr(5), 1, 12, &value)) {
+      options->drawEffect = static_cast<uint16_t>(value);
+    } else if (part.rfind("erase=", 0) == 0 && ParseNumber(part.substr(6), 1, 13, &value)) {
+      options->eraseEffect = static_cast<uint16_t>(value);
+    } else if (part.rfind("time=", 0) == 0 && ParseNumber(part.substr(5), 0, 255, &value)) {
+      options->time = static_cast<uint8_t>(value);
+    } else {
+      return "bad presentation option '" + part + "' (draw=1..12, time=0..255, erase=1..13)";
+    }
+  }
+  return {};
+}
+
+// An empty string when the arguments are fine, otherwise what is wrong.
+std::string ParseArguments(int argc, char** argv, PrepareOptions* options, bool* help) {
+  bool optionsEnded = false;
+  for (int i = 0; i < argc; ++i) {
+    std::string argument = argv[i];
+    if (optionsEnded || argument.empty() || argument[0] != '-' || argument == "-") {
+      options->pictures.push_back(argument);
+      continue;
+    }
+    // --name=value or --name value for the options that take a value.
+    std::string name = argument, value;
+    bool hasValue = false;
+    if (size_t equals = argument.find('='); equals != std::string::npos) {
+      name = argument.substr(0, equals);
+      value = argument.substr(equals + 1);
+      hasValue = true;
+    }
+    auto takeValue = [&]() {
+      if (!hasValue && i + 1 < argc) {
+        value = argv[++i];
+        hasValue = true;
+      }
+      return hasValue;
+    };
+    if (name == "--") {
+      optionsEnded = true;
+    } else if (name == "--help" || name == "-h") {
+      *help = true;
+    } else if (name == "--ega" && !hasValue) {
+      options->adapter = TargetAdapter::Ega;
+    } else if ((name == "--fit" || name == "--fill" || name == "--none") && !hasValue) {
+      FitMode mode = name == "--fit" ? FitMode::Fit : name == "--fill" ? FitMode::Fill : FitMode::None;
+      if (options->fitGiven && mode != options->fit) return "--fit, --fill and --none exclude each other";
+      options->fit = mode;
+      options->fitGiven = true;
+    } else if (name == "--dither") {
+      char* end = nullptr;
+      double dither = hasValue ? std::strtod(value.c_str(), &end) : NAN;
+      if (!hasValue || value.empty() || *end != '\0' || !(dither >= 0 && dither <= 1)) {
+        return "--dither needs a number from 0 to 1, as in --dither=0.5";
+      }
+      options->dither = static_cast<float>(dither);
+    } else if (name == "--out") {
+      if (!takeValue() || value.empty()) return "--out needs a folder";
+      options->outFolder = value;
+    } else if (name == "--presentation") {
+      if (!takeValue()) return "--presentation needs a file name";
+      if (std::string problem = ParsePresentation(value, options); !problem.empty()) return problem;
+    } else {
+      return "unknown option '" + argument + "'";
+    }
+  }
+  if (!*help && options->pictures.empty()) return "no picture given";
+  return {};
+}
+
+// The progress line on standard error, kept only when that is a terminal
+// and there are several pictures; anything else printed clears it first.
+struct Progress {
+  bool shown = false;
+  bool enabled = false;
+};
+
+Progress progress;
+
+void ClearProgress() {
+  if (!progress.shown) return;
+  std::fputs("\r\033[K", stderr);
+  std::fflush(stderr);
+  progress.shown = false;
+}
+
+void ShowProgress(size_t done, size_t total, const std::string& picture) {
+  if (!progress.enabled) return;
+  std::string name = picture.substr(picture.find_last_of('/') + 1);
+  if (name.size() > 50) name = "..." + name.substr(name.size() - 47);
+  std::fprintf(stderr, "\r\033[Kpreparing %zu of %zu: %s", done + 1, total, name.c_str());
+  std::fflush(stderr);
+  progress.shown = true;
+}
+
+void Report(const std::string& message) {
+  ClearProgress();
+  std::fprintf(stderr, "mrqtool prepare: %s\n", message.c_str());
+}
+
+bool WriteAll(int fd, const std::string& bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t written = write(fd, bytes.data() + done, bytes.size() - done);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return false;
+    done += static_cast<size_t>(written);
+  }
+  return true;
+}
+
+// Prepares one picture; its 8.3 name, or an empty string after reporting why not.
+std::string PreparePicture(const std::string& picturePath, const PrepareOptions& options) {
+  std::string reason;
+  RgbaPicture decoded, fitted;
+  SixteenColourPicture quantized;
+  const ScreenShape& screen = options.adapter == TargetAdapter::Ega ? EgaScreen : VgaScreen;
+  if (!DecodePicture(picturePath, &decoded, &reason) || !FitPicture(decoded, options.fit, screen, &fitted, &reason) ||
+      !QuantizePicture(fitted, options.adapter, options.dither, &quantized, &reason)) {
+    Report(picturePath + ": " + reason);
+    return {};
+  }
+  decoded = RgbaPicture{};
+  const std::string bytes = FourBitBmpFile(quantized);
+  std::string name;
+  int fd = CreateUniqueDosFile(options.outFolder, picturePath, ".BMP", &name, &reason);
+  if (fd < 0) {
+    Report(picturePath + ": " + reason);
+    return {};
+  }
+  const std::string written = options.outFolder + "/" + name;
+  bool ok = WriteAll(fd, bytes);
+  int writeError = errno;
+  if (close(fd) != 0 && ok) {
+    ok = false;
+    writeError = errno;
+  }
+  if (!ok) {
+    unlink(written.c_str());
+    Report("cannot write " + written + ": " + std::strerror(writeError));
+    return {};
+  }
+  ClearProgress();
+  std::printf("%s\t%s\n", picturePath.c_str(), written.c_str());
+  std::fflush(stdout);
+  return name;
+}
+
+// The output folder, made when it is missing.
+bool MakeOutFolder(const std::string& folder) {
+  struct stat status;
+  if (stat(folder.c_str(), &status) == 0) {
+    if (S_ISDIR(status.st_mode)) return true;
+    Report(folder + " is not a folder");
+    return false;
+  }
+  if (mkdir(folder.c_str(), 0777) != 0) {
+    Report("cannot make the folder " + folder + ": " + std::strerror(errno));
+    return false;
+  }
+  return true;
+}
+
+// The directory the slides name: the output folder's DOS path, when the
+// player finds the folder by it and it fits a slide record; otherwise none,
+// so that the show plays from that folder.
+std::string SlideDirectoryOf(const std::string& folder) {
+  char real[PATH_MAX];
+  if (realpath(folder.c_str(), real) == nullptr) return {};
+  std::string directory = DosPathOfHost(real);
+  if (directory.empty()) return {};
+  if (directory.back() != '\\') directory += '\\';
+  char found[PATH_MAX];
+  std::string host = HostPath(directory);
+  bool same = !host.empty() && realpath(host.c_str(), found) != nullptr && std::strcmp(found, real) == 0;
+  if (!same || directory.size() > sizeof SlideRecord{}.directory) {
+    Report("the folder " + folder + " has no DOS path of at most 69 characters: the presentation names the "
+           "pictures without a folder, so start the show in " + folder);
+    return {};
+  }
+  return directory;
+}
+
+bool WritePresentation(const PrepareOptions& options, const std::vector<std::string>& names) {
+  const std::string directory = SlideDirectoryOf(options.outFolder);
+  std::vector<SlideRecord> slides;
+  for (const std::string& name : names) {
+    SlideRecord record{};
+    SetSlideName(record, name);
+    SetSlideDirectory(record, directory);
+    record.marked = 1;
+    record.drawEffect = options.drawEffect;
+    record.time = options.time;
+    record.eraseEffect = options.eraseEffect;
+    slides.push_back(record);
+  }
+  std::FILE* file = std::fopen(options.presentationPath.c_str(), "wb");
+  bool written = file != nullptr &&
+                 (slides.empty() || std::fwrite(slides.data(), SlideRecordSize, slides.size(), file) == slides.size());
+  int error = errno;
+  if (file != nullptr && std::fclose(file) != 0 && written) {
+    written = false;
+    error = errno;
+  }
+  if (!written) Report("cannot write " + options.presentationPath + ": " + std::strerror(error));
+  return written;
+}
+
+}  // namespace
+
+int RunPrepareCommand(int argc, char** argv) {
+  PrepareOptions options;
+  bool help = false;
+  if (std::string problem = ParseArguments(argc, argv, &options, &help); !problem.empty()) return UsageError(problem);
+  if (help) {
+    std::fputs(UsageLine, stdout);
+    std::fputs("\n", stdout);
+    std::fputs(HelpText, stdout);
+    return 0;
+  }
+  StartColourReduction();
+  StartPictureDecoding();
+  progress = Progress{};
+  progress.enabled = options.pictures.size() > 1 && isatty(STDERR_FILENO) != 0;
+  if (!MakeOutFolder(options.outFolder)) return ExitFailed;
+
+  int exitCode = 0;
+  std::vector<std::string> names;
+  for (size_t i = 0; i < options.pictures.size(); ++i) {
+    ShowProgress(i, options.pictures.size(), options.pictures[i]);
+    std::string name = PreparePicture(options.pictures[i], options);
+    if (name.empty()) {
+      exitCode = ExitFailed;
+    } else {
+      names.push_back(name);
+    }
+  }
+  ClearProgress();
+  if (!options.presentationPath.empty() && !WritePresentation(options, names)) exitCode = ExitFailed;
+  return exitCode;
 }
