@@ -273,8 +273,36 @@ def scaled(picture, factor):
     return ["".join(c * factor for c in row) for row in picture for _ in range(factor)]
 
 
+def with_caron(font, letter):
+    """The capital letter with the caron of the font's C with caron above it."""
+    model, plain, base = font.glyphs[0x10C], font.glyphs[ord("C")], font.glyphs[ord(letter)]
+    accent_rows = model.rows[:model.ascent - plain.ascent]  # the caron and the gap under it
+    # Centre the caron over the letter as it is centred over C.
+    def centre(g):
+        return g.left + (len(g.rows[0]) if g.rows else 0) / 2
+    shift = round(centre(base) - centre(plain))
+    pixels = {(model.left + shift + x, y) for y, row in enumerate(accent_rows) for x, bit in enumerate(row) if bit}
+    pixels |= {(base.left + x, len(accent_rows) + y) for y, row in enumerate(base.rows) for x, bit in enumerate(row) if bit}
+    left = min(x for x, y in pixels)
+    width = max(x for x, y in pixels) - left + 1
+    rows = [[0] * width for _ in range(len(accent_rows) + len(base.rows))]
+    for x, y in pixels:
+        rows[y][x - left] = 1
+    return Glyph(rows, left, base.ascent + len(accent_rows), base.advance)
+
+
+def repair_capitals(font):
+    """Some source fonts squeeze S and Z with caron into the height of the
+    plain capital; those two are made from the letter and the caron of C."""
+    for code, letter in ((0x160, "S"), (0x17D, "Z")):
+        if code in font.glyphs and 0x10C in font.glyphs:
+            if font.glyphs[code].ascent <= font.glyphs[ord(letter)].ascent + 1:
+                font.glyphs[code] = with_caron(font, letter)
+
+
 def build_font(font, code_points, name):
     """The cells of one output font and its width in bytes."""
+    repair_capitals(font)
     needed = [code_points[c] for c in range(32, 256) if code_points[c] in font.glyphs]
     ascent = max(font.font_ascent, max(font.glyphs[u].ascent for u in needed))
     descent = max(font.font_descent, max(len(font.glyphs[u].rows) - font.glyphs[u].ascent for u in needed))
