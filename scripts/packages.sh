@@ -24,3 +24,10 @@ mrq_ensure_packages() {
     exit 1
   fi
 }
+
+# Configures a build tree as the test command needs it: the tests built and
+# warnings as errors, set explicitly so that values cached by an earlier
+# configure (MRQ_TESTS=OFF, say) do not survive.
+mrq_configure_tests() {
+  cmake -S . -B "$1" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMRQ_TESTS=ON -DMRQ_WERROR=ON >/dev/null
+}

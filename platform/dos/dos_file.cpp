@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
+#include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
 #include <map>
@@ -27,6 +29,7 @@ struct OpenFile {
 };
 
 struct FileState {
+  std::string outsideFolder;  // the host's current folder when no drive holds it
   char currentDrive = 'C';
   std::map<char, std::vector<std::string>> currentDirectories;  // per drive, Kamenicky components
   std::vector<OpenFile> descriptors;  // handle - FirstHandle -> host file
@@ -34,6 +37,8 @@ struct FileState {
 };
 
 FileState* files = nullptr;
+std::string privateTempFolder;  // host path, empty when none was made
+char privateTempDrive = 0;      // the letter given to it, 0 when a drive held it already
 
 FileState& Files() {
   if (files == nullptr) files = new FileState;
@@ -423,7 +428,67 @@ void StartDosFiles() {
   }
   state = FileState{};
   char cwd[PATH_MAX];
-  std::string current = getcwd(cwd, sizeof cwd) != nullptr ? DosPathOfHost(cwd) : std::string();
-  if (current.empty()) current = "C:\\";
+  bool known = getcwd(cwd, sizeof cwd) != nullptr;
+  std::string current = known ? DosPathOfHost(cwd) : std::string();
+  if (current.empty()) {
+    state.outsideFolder = known ? cwd : "(unknown)";
+    current = "C:\\";
+  }
   DosChangeDirectory(current);
+}
+
+std::string CurrentFolderOutsideDrives() { return Files().outsideFolder; }
+
+void RequireCurrentFolderOnDrive() {
+  const std::string& folder = Files().outsideFolder;
+  if (folder.empty()) return;
+  std::fprintf(stderr,
+               "%s: the current folder %s lies outside every DOS drive; set MRQ_DRIVE_C (or another "
+               "MRQ_DRIVE_<L>) to a folder that holds it\n",
+               ProgramName(), folder.c_str());
+  std::exit(2);
+}
+
+std::string MakePrivateTempFolder() {
+  if (!privateTempFolder.empty()) return DosPathOfHost(privateTempFolder) + "\\";
+  const char* base = std::getenv("TMPDIR");
+  std::string pattern = std::string(base != nullptr && base[0] == '/' ? base : "/tmp") + "/mrq-XXXXXX";
+  if (mkdtemp(pattern.data()) == nullptr) return {};
+  char resolved[PATH_MAX];
+  if (realpath(pattern.c_str(), resolved) == nullptr) {
+    rmdir(pattern.c_str());
+    return {};
+  }
+  privateTempFolder = resolved;
+  if (DosPathOfHost(privateTempFolder).empty()) {
+    for (char letter = 'Z'; letter > 'C'; --letter) {
+      if (MutableMachine().drives.count(letter) == 0) {
+        MutableMachine().drives[letter] = privateTempFolder;
+        privateTempDrive = letter;
+        break;
+      }
+    }
+  }
+  std::string dosPath = DosPathOfHost(privateTempFolder);
+  if (dosPath.empty()) {
+    RemovePrivateTempFolder();
+    return {};
+  }
+  return dosPath.back() == '\\' ? dosPath : dosPath + "\\";
+}
+
+void RemovePrivateTempFolder() {
+  if (privateTempFolder.empty()) return;
+  // Only files are made in it, so one level is all there is.
+  if (DIR* directory = opendir(privateTempFolder.c_str())) {
+    while (dirent* entry = readdir(directory)) {
+      std::string name = entry->d_name;
+      if (name != "." && name != "..") unlink((privateTempFolder + "/" + name).c_str());
+    }
+    closedir(directory);
+  }
+  rmdir(privateTempFolder.c_str());
+  privateTempFolder.clear();
+  if (privateTempDrive != 0) MutableMachine().drives.erase(privateTempDrive);
+  privateTempDrive = 0;
 }

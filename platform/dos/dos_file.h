@@ -74,3 +74,21 @@ void SetDosFault(DosFault fault);
 // Start-up step: drives from the machine settings, the current directory
 // from the host's (in DOS form; C:\\ when the host's has no DOS form).
 void StartDosFiles();
+
+// The host's current folder when no drive holds it (MRQ_DRIVE_C set to
+// another folder), empty when it has a DOS form. Relative DOS names cannot
+// mean anything then.
+std::string CurrentFolderOutsideDrives();
+
+// For a program that takes relative names: when the current folder lies
+// outside every drive, prints one line naming the folder and the variable to
+// set, and exits with code 2.
+void RequireCurrentFolderOnDrive();
+
+// A private folder for a program's own temporary files: a new host folder
+// of mode 0700 under TMPDIR (else /tmp), reachable through a drive (a free
+// letter is given to it when none reaches it). Returns its DOS path with a
+// trailing backslash, empty when it cannot be made. One at a time.
+std::string MakePrivateTempFolder();
+// Removes that folder with the files in it; nothing when there is none.
+void RemovePrivateTempFolder();

@@ -1,5 +1,6 @@
 #include "platform/dos/machine_config.h"
 
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -17,9 +18,22 @@ MachineConfig& Config() {
   return *config;
 }
 
+// The variables the settings are read from; a drive is MRQ_DRIVE_ and a letter.
+constexpr const char* KnownVariables[] = {"MRQ_VIDEO",  "MRQ_ADAPTER", "MRQ_MEMORY",    "MRQ_CLOCK",
+                                          "MRQ_SCRIPT", "MRQ_RECORD",  "MRQ_QUIET",     "MRQ_DRIVE_<L>",
+                                          "MRQ_MOUSE",  "MRQ_SCALE",   "MRQ_FULLSCREEN", "MRQ_VIDEO_RATE"};
+
+bool IsKnownVariable(const std::string& name) {
+  if (name.compare(0, 10, "MRQ_DRIVE_") == 0) return true;  // a bad letter is an error of its own
+  for (const char* known : KnownVariables) {
+    if (name == known) return true;
+  }
+  return false;
+}
+
 bool Fail(std::string* error, const std::string& name, const std::string& value,
           const std::string& accepted) {
-  *error = "mrq: " + name + ": bad value '" + value + "' (accepted: " + accepted + ")";
+  *error = std::string(ProgramName()) + ": " + name + ": bad value '" + value + "' (accepted: " + accepted + ")";
   return false;
 }
 
@@ -66,6 +80,8 @@ bool ExistingFolder(const std::string& path, std::string* absolute) {
 }
 
 }  // namespace
+
+const char* ProgramName() { return program_invocation_short_name; }
 
 bool ParseMachineConfig(const std::map<std::string, std::string>& variables,
                         MachineConfig* result, std::string* error) {
@@ -115,7 +131,7 @@ bool ParseMachineConfig(const std::map<std::string, std::string>& variables,
       if (!ExistingFolder(value, &parsed.recordFolder)) return Fail(error, name, value, "an existing folder");
     } else if (name.compare(0, 10, "MRQ_DRIVE_") == 0) {
       if (name.size() != 11 || name[10] < 'A' || name[10] > 'Z') {
-        *error = "mrq: " + name + ": unknown drive (accepted: MRQ_DRIVE_A to MRQ_DRIVE_Z)";
+        *error = std::string(ProgramName()) + ": " + name + ": unknown drive (accepted: MRQ_DRIVE_A to MRQ_DRIVE_Z)";
         return false;
       }
       if (!ExistingFolder(value, &parsed.drives[name[10]])) return Fail(error, name, value, "an existing folder");
@@ -131,6 +147,9 @@ bool ParseMachineConfig(const std::map<std::string, std::string>& variables,
       uint64_t scale;
       if (!ParseNumber(value, 8, &scale) || scale == 0) return Fail(error, name, value, "1 to 8");
       parsed.scale = static_cast<int>(scale);
+    } else if (name == "MRQ_QUIET") {
+      if (value != "0" && value != "1") return Fail(error, name, value, "0, 1");
+      parsed.quiet = value == "1";
     } else if (name == "MRQ_FULLSCREEN") {
       if (value != "0" && value != "1") return Fail(error, name, value, "0, 1");
       parsed.fullscreen = value == "1";
@@ -146,6 +165,19 @@ bool ParseMachineConfig(const std::map<std::string, std::string>& variables,
   return true;
 }
 
+std::string UnknownVariablesWarning(const std::map<std::string, std::string>& variables) {
+  std::string unknown;
+  for (const auto& [name, value] : variables) {
+    if (value.empty() || name.compare(0, 4, "MRQ_") != 0 || IsKnownVariable(name)) continue;
+    unknown += (unknown.empty() ? "" : ", ") + name;
+  }
+  if (unknown.empty()) return {};
+  std::string known;
+  for (const char* name : KnownVariables) known += (known.empty() ? "" : ", ") + std::string(name);
+  return std::string(ProgramName()) + ": ignoring unknown variable" +
+         (unknown.find(',') == std::string::npos ? " " : "s ") + unknown + " (known: " + known + ")";
+}
+
 void LoadMachineConfig() {
   std::map<std::string, std::string> variables;
   for (char** entry = environ; *entry != nullptr; ++entry) {
@@ -159,6 +191,8 @@ void LoadMachineConfig() {
     std::fprintf(stderr, "%s\n", error.c_str());
     std::exit(2);
   }
+  std::string warning = UnknownVariablesWarning(variables);
+  if (!warning.empty() && !Config().quiet) std::fprintf(stderr, "%s\n", warning.c_str());
 }
 
 const MachineConfig& Machine() { return Config(); }

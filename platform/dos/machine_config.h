@@ -19,6 +19,7 @@ struct MachineConfig {
   std::string virtualStart = "1994-05-15T10:00:00";  // start of the virtual clock
   std::string scriptPath;           // MRQ_SCRIPT, empty when none
   std::string recordFolder;         // MRQ_RECORD, empty when none
+  bool quiet = false;               // MRQ_QUIET=1: no diagnostic lines on stderr
   std::map<char, std::string> drives = {{'C', "/"}};  // host folders: absolute, no trailing '/'
   bool mousePresent = true;
   int scale = 2;
@@ -32,15 +33,24 @@ struct MachineConfig {
 // bytes) copied row by row takes 0.5 s, as on the hardware of the time.
 constexpr uint32_t DefaultVideoRate = 307200;
 
+// The name the running program was started by ("mrq", "setup", "mrqtool"):
+// the first word of every line it writes on stderr.
+const char* ProgramName();
+
 // Parses the MRQ_* variables given by name (an empty value counts as unset).
 // On a bad value returns false with the one-line message
-// "mrq: MRQ_X: bad value 'v' (accepted: ...)". Drive folders must exist;
-// they are kept as absolute host paths.
+// "<program>: MRQ_X: bad value 'v' (accepted: ...)". Drive folders must
+// exist; they are kept as absolute host paths.
 bool ParseMachineConfig(const std::map<std::string, std::string>& variables,
                         MachineConfig* config, std::string* error);
 
+// The one-line warning for MRQ_* variables that no setting has (a typo such
+// as MRQ_VIDOE), naming them and the known ones; empty when there are none.
+std::string UnknownVariablesWarning(const std::map<std::string, std::string>& variables);
+
 // Reads and validates every MRQ_* variable of the environment; on a bad value
 // prints the message of ParseMachineConfig on stderr and exits with code 2.
+// Unknown variables get their warning on stderr, once, unless MRQ_QUIET=1.
 void LoadMachineConfig();
 
 // The settings read by LoadMachineConfig (defaults before it ran).

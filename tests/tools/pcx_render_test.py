@@ -361,9 +361,10 @@ def main():
         check(result.returncode == 11, 'info: exit %d' % result.returncode)
         check(len(blocks) == 3, 'info: %d blocks' % len(blocks))
         check(blocks[0].splitlines() == ['file=' + pictures[0][1], 'format=PCX', 'width=640', 'height=480',
-                                         'depth=24', 'compression=RLC komprese', 'result=0'], 'info: %r' % blocks[0])
+                                         'depth=24', 'compression=RLE', 'result=0', 'reason=the picture loads'],
+              'info: %r' % blocks[0])
         check('depth=1' in blocks[1].splitlines(), 'info: %r' % blocks[1])
-        check(blocks[2].splitlines()[-1] == 'result=11', 'info: %r' % blocks[2])
+        check(blocks[2].splitlines()[-2:] == ['result=11', 'reason=file not found'], 'info: %r' % blocks[2])
         result = run(mrqtool, ['info', pictures[0][1]], temp)
         check(result.returncode == 0, 'info of a good picture: exit %d' % result.returncode)
 

@@ -1,19 +1,32 @@
 #include "tools/mrqtool/presentation_commands.h"
 
-#include <cstdio>
+#include <cerrno>
 #include <cstdlib>
-#include <string>
+#include <cstring>
 #include <vector>
 
 #include "platform/dos/codepage.h"
 #include "platform/dos/dos_file.h"
+#include "platform/dos/machine_config.h"
 #include "player/base/slide_list.h"
 #include "player/ui/effect_names.h"
+#include "tools/mrqtool/picture_commands.h"
 
 namespace {
 
-// The effect's name as its menu shows it, without the hot-key marks.
+// The effects the player has: draw effects 1 to 12, erase effects 1 to 13
+// (13 leaves the picture on the screen).
+constexpr uint16_t LastDrawEffect = 12, LastEraseEffect = 13;
+
+// LoadPresentation's result for a file that is not whole slide records.
+constexpr uint16_t NotAPresentation = 102;
+
+uint16_t LastEffect(int kind) { return kind == DrawKind ? LastDrawEffect : LastEraseEffect; }
+
+// The effect's name as its menu shows it, without the hot-key marks; empty
+// for a number the player has no effect for.
 std::string ReadableEffectName(uint16_t number, int kind) {
+  if (number < 1 || number > LastEffect(kind)) return {};
   std::string name = EffectMenuItem(number, kind);
   if (name.empty()) name = EffectName(number, kind);
   std::string plain;
@@ -29,7 +42,7 @@ std::string EffectColumn(uint16_t number, int kind) {
 }
 
 bool ParseNumber(const std::string& text, long low, long high, long* value) {
-  if (text.empty()) return false;
+  if (text.empty() || text[0] < '0' || text[0] > '9') return false;
   char* end = nullptr;
   long parsed = std::strtol(text.c_str(), &end, 10);
   if (*end != '\0' || parsed < low || parsed > high) return false;
@@ -37,8 +50,59 @@ bool ParseNumber(const std::string& text, long low, long high, long* value) {
   return true;
 }
 
-// PICTURE[:draw=N][:time=S][:erase=N][:unmarked]
-bool ParseSlide(const std::string& argument, const std::string& directory, SlideRecord* record) {
+// The Kamenicky form of UTF-8 text, false when a character has none or the
+// text holds a control character; neither can be stored in a record.
+bool StorableText(const std::string& utf8, std::string* kamenicky) {
+  *kamenicky = Utf8ToKamenicky(utf8);
+  if (KamenickyToUtf8(*kamenicky) != utf8) return false;
+  for (char c : *kamenicky) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return false;
+  }
+  return true;
+}
+
+struct MakeOptions {
+  std::string directory;  // DOS directory of the bare names that follow, with backslash
+  bool raw = false;       // any 16-bit effect number is stored
+};
+
+// A slide to write, with the host path of its picture when one is known, for
+// the check after the arguments are read.
+struct PlannedSlide {
+  SlideRecord record;
+  std::string argument;
+  std::string checkPath;  // DOS path the picture is checked at; empty: cannot be checked
+};
+
+bool SetDirectory(const std::string& utf8, std::string* directory) {
+  std::string kamenicky;
+  if (!StorableText(utf8, &kamenicky)) {
+    std::fprintf(stderr, "mrqtool: directory '%s' has characters a presentation cannot hold\n",
+                 PrintableText(utf8).c_str());
+    return false;
+  }
+  if (!kamenicky.empty() && kamenicky.back() != '\\') kamenicky += '\\';
+  if (kamenicky.size() > sizeof SlideRecord{}.directory) {
+    std::fprintf(stderr, "mrqtool: directory '%s' is longer than 69 characters\n", PrintableText(utf8).c_str());
+    return false;
+  }
+  *directory = kamenicky;
+  return true;
+}
+
+bool SetEffect(const std::string& text, int kind, const MakeOptions& options, uint16_t* effect) {
+  long value = 0;
+  long high = options.raw ? 65535 : LastEffect(kind);
+  if (!ParseNumber(text, options.raw ? 0 : 1, high, &value)) return false;
+  *effect = static_cast<uint16_t>(value);
+  return true;
+}
+
+// PICTURE[:draw=N][:time=S][:erase=N][:unmarked]. A picture with a folder is
+// a host path: its bare name is stored and its folder, in DOS form, becomes
+// the slide's directory; a bare name takes the directory of --dir.
+bool ParseSlide(const std::string& argument, const MakeOptions& options, const std::string& presentationFolder,
+                PlannedSlide* slide) {
   std::vector<std::string> parts;
   size_t start = 0;
   for (size_t colon; (colon = argument.find(':', start)) != std::string::npos; start = colon + 1) {
@@ -46,85 +110,178 @@ bool ParseSlide(const std::string& argument, const std::string& directory, Slide
   }
   parts.push_back(argument.substr(start));
 
-  std::string name = Utf8ToKamenicky(parts[0]);
-  if (name.empty() || name.size() > sizeof record->name) {
-    std::fprintf(stderr, "mrqtool: picture name '%s' must have 1 to 12 characters\n", parts[0].c_str());
+  const std::string& picture = parts[0];
+  if (!picture.empty() && picture[0] == '-') {
+    std::fprintf(stderr, "mrqtool: unknown option '%s'\n", PrintableText(argument).c_str());
     return false;
   }
-  *record = SlideRecord{};
-  SetSlideName(*record, name);
-  SetSlideDirectory(*record, directory);
-  record->marked = 1;
-  record->drawEffect = 1;
-  record->time = 5;
-  record->eraseEffect = 1;
+  size_t slash = picture.rfind('/');
+  std::string bareName = slash == std::string::npos ? picture : picture.substr(slash + 1);
+  std::string directory = options.directory;
+  std::string hostPicture = presentationFolder + "/" + picture;
+  if (slash != std::string::npos) {
+    std::string folder = slash == 0 ? "/" : picture.substr(0, slash);
+    std::string dosFolder = DosPathOfHost(folder);
+    if (dosFolder.empty()) {
+      std::fprintf(stderr, "mrqtool: no DOS drive holds the folder of '%s'; set MRQ_DRIVE_C (or another MRQ_DRIVE_<L>)\n",
+                   PrintableText(picture).c_str());
+      return false;
+    }
+    if (!SetDirectory(KamenickyToUtf8(dosFolder), &directory)) return false;
+    hostPicture = picture;
+  }
+  std::string name;
+  if (!StorableText(bareName, &name) || name.find('\\') != std::string::npos) {
+    std::fprintf(stderr, "mrqtool: picture name '%s' has characters a presentation cannot hold\n",
+                 PrintableText(bareName).c_str());
+    return false;
+  }
+  if (name.empty() || name.size() > sizeof slide->record.name) {
+    std::fprintf(stderr, "mrqtool: picture name '%s' must have 1 to 12 characters\n", PrintableText(bareName).c_str());
+    return false;
+  }
+  SlideRecord& record = slide->record;
+  record = SlideRecord{};
+  SetSlideName(record, name);
+  SetSlideDirectory(record, directory);
+  record.marked = 1;
+  record.drawEffect = 1;
+  record.time = 5;
+  record.eraseEffect = 1;
   for (size_t i = 1; i < parts.size(); ++i) {
     const std::string& option = parts[i];
     long value = 0;
+    bool good = true;
     if (option == "unmarked") {
-      record->marked = 0;
-    } else if (option.rfind("draw=", 0) == 0 && ParseNumber(option.substr(5), 0, 65535, &value)) {
-      record->drawEffect = static_cast<uint16_t>(value);
-    } else if (option.rfind("erase=", 0) == 0 && ParseNumber(option.substr(6), 0, 65535, &value)) {
-      record->eraseEffect = static_cast<uint16_t>(value);
+      record.marked = 0;
+    } else if (option.rfind("draw=", 0) == 0) {
+      good = SetEffect(option.substr(5), DrawKind, options, &record.drawEffect);
+    } else if (option.rfind("erase=", 0) == 0) {
+      good = SetEffect(option.substr(6), EraseKind, options, &record.eraseEffect);
     } else if (option.rfind("time=", 0) == 0 && ParseNumber(option.substr(5), 0, 255, &value)) {
-      record->time = static_cast<uint8_t>(value);
+      record.time = static_cast<uint8_t>(value);
     } else {
-      std::fprintf(stderr, "mrqtool: bad slide option '%s' in '%s'\n", option.c_str(), argument.c_str());
+      good = false;
+    }
+    if (!good) {
+      std::fprintf(stderr,
+                   "mrqtool: bad slide option '%s' in '%s' (draw=1..%u, erase=1..%u, time=0..255, unmarked)\n",
+                   PrintableText(option).c_str(), PrintableText(argument).c_str(), unsigned{LastDrawEffect},
+                   unsigned{LastEraseEffect});
       return false;
     }
   }
+  slide->argument = picture;
+  slide->checkPath = options.directory.empty() || slash != std::string::npos ? DosPathOfHost(hostPicture)
+                                                                             : directory + name;
   return true;
+}
+
+std::string FolderOf(const std::string& hostPath) {
+  size_t slash = hostPath.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : hostPath.substr(0, slash);
 }
 
 }  // namespace
 
+std::string PrintableText(const std::string& utf8) {
+  std::string text;
+  for (char c : utf8) {
+    auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F) {
+      char escape[5];
+      std::snprintf(escape, sizeof escape, "\\x%02X", byte);
+      text += escape;
+    } else {
+      text += c;
+    }
+  }
+  return text;
+}
+
+void PrintEffectTable(std::FILE* out) {
+  std::fputs("Draw effects (draw=N):\n", out);
+  for (uint16_t n = 1; n <= LastDrawEffect; ++n) std::fprintf(out, "  %2u  %s\n", n, ReadableEffectName(n, DrawKind).c_str());
+  std::fputs("Erase effects (erase=N):\n", out);
+  for (uint16_t n = 1; n <= LastEraseEffect; ++n) {
+    std::fprintf(out, "  %2u  %s%s\n", n, ReadableEffectName(n, EraseKind).c_str(),
+                 n == LastEraseEffect ? " (the picture stays on the screen)" : "");
+  }
+  std::fputs("Time (time=S): 0 no wait, 1 to 250 seconds, 255 until a key or mouse button\n", out);
+}
+
 int RunListCommand(int argc, char** argv) {
-  if (argc != 1) return MalformedArguments;
+  if (argc != 1 || argv[0][0] == '-') return MalformedArguments;
+  std::string problem = HostFileProblem(argv[0]);
   std::string dosPath = DosPathOfHost(argv[0]);
-  uint16_t result = dosPath.empty() ? 102 : LoadPresentation(dosPath);
-  if (result != 0) {
-    std::fprintf(stderr, "mrqtool: %s: not a presentation file (error %u)\n", argv[0], unsigned{result});
+  if (problem.empty() && dosPath.empty()) problem = "no DOS drive holds it; set MRQ_DRIVE_C (or another MRQ_DRIVE_<L>)";
+  uint16_t result = problem.empty() ? LoadPresentation(dosPath) : 0;
+  if (problem.empty() && result == NotAPresentation) {
+    problem = "not a presentation file (its size is not a whole number of 89-byte slide records)";
+  } else if (problem.empty() && result == LoadOutOfMemory) {
+    problem = "not enough memory for its slides";
+  } else if (problem.empty() && result != 0) {
+    problem = "cannot be read (DOS error " + std::to_string(result) + ")";
+  }
+  if (!problem.empty()) {
+    std::fprintf(stderr, "mrqtool: %s: %s\n", PrintableText(argv[0]).c_str(), problem.c_str());
     return 1;
   }
   int position = 1;
   for (SlideNode* node = FirstSlide; node != TailSlide; node = node->next, ++position) {
     const SlideRecord& r = node->record;
-    std::printf("%d\t%s\t%s\t%s\t%u\t%s\t%s\n", position, KamenickyToUtf8(SlideName(r)).c_str(),
+    std::printf("%d\t%s\t%s\t%s\t%u\t%s\t%s\n", position, PrintableText(KamenickyToUtf8(SlideName(r))).c_str(),
                 r.marked != 0 ? "*" : "", EffectColumn(r.drawEffect, DrawKind).c_str(), unsigned{r.time},
-                EffectColumn(r.eraseEffect, EraseKind).c_str(), KamenickyToUtf8(SlideDirectory(r)).c_str());
+                EffectColumn(r.eraseEffect, EraseKind).c_str(),
+                PrintableText(KamenickyToUtf8(SlideDirectory(r))).c_str());
   }
   return 0;
 }
 
 int RunMakeCommand(int argc, char** argv) {
-  if (argc < 1) return MalformedArguments;
+  if (argc < 1 || argv[0][0] == '-') return MalformedArguments;
   std::string hostPath = argv[0];
-  std::string directory;
-  std::vector<SlideRecord> slides;
+  std::string presentationFolder = FolderOf(hostPath);
+  MakeOptions options;
+  std::vector<PlannedSlide> slides;
   for (int i = 1; i < argc; ++i) {
     std::string argument = argv[i];
     if (argument == "--dir") {
-      if (++i == argc) return MalformedArguments;
-      directory = Utf8ToKamenicky(argv[i]);
-      if (!directory.empty() && directory.back() != '\\') directory += '\\';
-      if (directory.size() > sizeof SlideRecord{}.directory) {
-        std::fprintf(stderr, "mrqtool: directory '%s' is longer than 69 characters\n", argv[i]);
-        return MalformedArguments;
-      }
+      if (++i == argc || !SetDirectory(argv[i], &options.directory)) return MalformedArguments;
       continue;
     }
-    SlideRecord record;
-    if (!ParseSlide(argument, directory, &record)) return MalformedArguments;
-    slides.push_back(record);
+    if (argument == "--raw") {
+      options.raw = true;
+      continue;
+    }
+    PlannedSlide slide;
+    if (!ParseSlide(argument, options, presentationFolder, &slide)) return MalformedArguments;
+    slides.push_back(slide);
+  }
+  if (slides.empty()) {
+    std::fputs("mrqtool: make needs at least one picture\n", stderr);
+    return MalformedArguments;
   }
 
+  // A picture the player will not show is worth a word, but the file may be
+  // meant for pictures still to come: it is written all the same.
+  for (size_t i = 0; i < slides.size(); ++i) {
+    const PlannedSlide& slide = slides[i];
+    std::string problem = slide.checkPath.empty() ? "no DOS drive holds it" : PictureLoadProblem(slide.checkPath);
+    if (!problem.empty()) {
+      std::fprintf(stderr, "mrqtool: warning: slide %zu, %s: %s\n", i + 1, PrintableText(slide.argument).c_str(),
+                   problem.c_str());
+    }
+  }
+
+  std::vector<SlideRecord> records;
+  for (const PlannedSlide& slide : slides) records.push_back(slide.record);
   std::FILE* file = std::fopen(hostPath.c_str(), "wb");
-  bool written = file != nullptr &&
-                 (slides.empty() || std::fwrite(slides.data(), SlideRecordSize, slides.size(), file) == slides.size());
+  bool written = file != nullptr && std::fwrite(records.data(), SlideRecordSize, records.size(), file) == records.size();
   if (file != nullptr && std::fclose(file) != 0) written = false;
   if (!written) {
-    std::fprintf(stderr, "mrqtool: cannot write %s\n", hostPath.c_str());
+    std::fprintf(stderr, "mrqtool: cannot write %s: %s\n", PrintableText(hostPath).c_str(), std::strerror(errno));
     return 1;
   }
   return 0;

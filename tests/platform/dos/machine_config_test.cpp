@@ -62,6 +62,8 @@ TEST(MachineConfig, AcceptsEveryDocumentedValue) {
       {"MRQ_FULLSCREEN", "0", [](auto& c) { return !c.fullscreen; }},
       {"MRQ_VIDEO_RATE", "0", [](auto& c) { return c.videoRate == 0; }},
       {"MRQ_VIDEO_RATE", "4294967295", [](auto& c) { return c.videoRate == 4294967295u; }},
+      {"MRQ_QUIET", "1", [](auto& c) { return c.quiet; }},
+      {"MRQ_QUIET", "0", [](auto& c) { return !c.quiet; }},
       {"MRQ_UNKNOWN", "whatever", [](auto& c) { return c.adapter == EmulatedAdapter::Vga; }},
   };
   for (const GoodValue& good : cases) {
@@ -100,6 +102,7 @@ TEST(MachineConfig, RejectsBadValuesNamingVariableAndAcceptedValues) {
       {"MRQ_SCALE", "0", "1 to 8"},
       {"MRQ_SCALE", "2.5", "1 to 8"},
       {"MRQ_FULLSCREEN", "yes", "0, 1"},
+      {"MRQ_QUIET", "yes", "0, 1"},
       {"MRQ_VIDEO_RATE", "4294967296", "unlimited"},
       {"MRQ_VIDEO_RATE", "fast", "unlimited"},
   };
@@ -135,7 +138,8 @@ TEST(MachineConfigDeathTest, BadEnvironmentEndsWithExitCodeTwo) {
         LoadMachineConfig();
         std::exit(0);
       },
-      testing::ExitedWithCode(2), "mrq: MRQ_ADAPTER: bad value 'hercules' \\(accepted: vga, ega, cga, none\\)");
+      testing::ExitedWithCode(2),
+      std::string(ProgramName()) + ": MRQ_ADAPTER: bad value 'hercules' \\(accepted: vga, ega, cga, none\\)");
 }
 
 TEST(MachineConfigDeathTest, GoodEnvironmentIsRead) {
@@ -147,6 +151,40 @@ TEST(MachineConfigDeathTest, GoodEnvironmentIsRead) {
         std::exit(Machine().adapter == EmulatedAdapter::Ega && Machine().memoryBytes == 123456 ? 7 : 1);
       },
       testing::ExitedWithCode(7), "");
+}
+
+TEST(MachineConfig, UnknownVariablesAreNamedWithTheKnownOnes) {
+  EXPECT_EQ(UnknownVariablesWarning({{"MRQ_VIDEO", "headless"}, {"MRQ_DRIVE_D", "/"}, {"MRQ_QUIET", "1"},
+                                     {"HOME", "/root"}, {"MRQ_FOO", ""}}),
+            "");
+  std::string one = UnknownVariablesWarning({{"MRQ_FOO", "1"}, {"MRQ_VIDEO", "headless"}});
+  EXPECT_EQ(one.rfind(std::string(ProgramName()) + ": ignoring unknown variable MRQ_FOO (known: MRQ_VIDEO, ", 0), 0u)
+      << one;
+  EXPECT_NE(one.find("MRQ_DRIVE_<L>"), std::string::npos) << one;
+  EXPECT_NE(one.find("MRQ_VIDEO_RATE)"), std::string::npos) << one;
+  std::string two = UnknownVariablesWarning({{"MRQ_VIDOE", "window"}, {"MRQ_FOO", "1"}});
+  EXPECT_NE(two.find("variables MRQ_FOO, MRQ_VIDOE (known:"), std::string::npos) << two;
+}
+
+// Every program warns once about an unknown variable, unless told to be
+// quiet, and begins its lines with its own name.
+TEST(MachineConfig, ProgramsWarnOnceAndNameThemselves) {
+  for (const char* program : {"mrq", "setup", "credits", "mrqtool"}) {
+    SCOPED_TRACE(program);
+    std::vector<std::string> args;
+    if (std::string(program) == "mrq") args = {"/m"};
+    if (std::string(program) == "mrqtool") args = {"list", "/nonexistent.mrq"};
+    ProgramRun bad = RunProgram(program, args, {{"MRQ_CLOCK", "bad"}});
+    EXPECT_EQ(bad.exitCode, 2);
+    EXPECT_EQ(bad.err.rfind(std::string(program) + ": MRQ_CLOCK: bad value 'bad'", 0), 0u) << bad.err;
+
+    ProgramRun typo = RunProgram(program, args, {{"MRQ_FOO", "1"}, {"MRQ_CLOCK", "virtual"}});
+    EXPECT_EQ(typo.err.rfind(std::string(program) + ": ignoring unknown variable MRQ_FOO (known: ", 0), 0u)
+        << typo.err;
+    EXPECT_EQ(typo.err.find("unknown variable", typo.err.find("unknown variable") + 1), std::string::npos) << typo.err;
+    ProgramRun quiet = RunProgram(program, args, {{"MRQ_FOO", "1"}, {"MRQ_QUIET", "1"}, {"MRQ_CLOCK", "virtual"}});
+    EXPECT_EQ(quiet.err.find("MRQ_FOO"), std::string::npos) << quiet.err;
+  }
 }
 
 }  // namespace
