@@ -10,6 +10,7 @@
 #include "platform/dos/machine_config.h"
 #include "platform/dos/memory_arena.h"
 #include "player/base/slide_list.h"
+#include "player/core/player_reset.h"
 #include "player/display/picture_store.h"
 
 namespace {
@@ -27,7 +28,7 @@ void StartFuzzMachine() {
   StartDosFiles();
   StartMemory(500000);
   // The stores of a player with enough memory, as its start-up opens them.
-  StartPictureStoreModule();
+  ResetPlayer();
   OpenStreamBuffer(32000);
   OpenPictureStore("T:\\PICTURE.TMP", 156000);
   TakeIoError();

@@ -12,6 +12,7 @@
 #include "platform/video/input_status.h"
 #include "platform/video/vga_ports.h"
 #include "player/base/directories.h"
+#include "player/core/player_reset.h"
 #include "player/display/picture_store.h"
 #include "tests/test_support.h"
 
@@ -25,7 +26,7 @@ class DrawingTest : public ::testing::Test {
     MutableMachine().adapter = EmulatedAdapter::Vga;
     MutableMachine().clock = ClockKind::Virtual;
     StartClock();
-    StartDrawing();
+    ResetPlayer();
     ASSERT_EQ(EnterGraphics(DetectAdapter()), GraphOk);
   }
 

@@ -10,6 +10,7 @@
 #include "platform/dos/memory_arena.h"
 #include "platform/graphics/graphics.h"
 #include "platform/video/video_memory.h"
+#include "player/core/player_reset.h"
 #include "player/display/drawing.h"
 #include "player/display/picture_store.h"
 #include "tests/test_support.h"
@@ -42,7 +43,7 @@ class PictureOutputTest : public ::testing::Test {
     StartDosFiles();
     StartMemory(600000);
     StartBiosKeyboard();
-    StartDrawing();
+    ResetPlayer();
     ASSERT_EQ(InitGraph(GraphDriver::Vga), GraphOk);
     OpenStreamBuffer(32000);
     OpenPictureStore("C:\\picture.tmp", 156000);

@@ -12,6 +12,7 @@
 #include "platform/dos/memory_arena.h"
 #include "platform/dos/text_screen.h"
 #include "player/base/directories.h"
+#include "player/core/player_reset.h"
 #include "player/input/mouse.h"
 #include "tests/test_support.h"
 
@@ -36,7 +37,7 @@ class PictureStoreTest : public ::testing::Test {
     StartDosFiles();
     StartMemory(600000);
     StreamBuffer = StreamBufferRecord();
-    StartPictureStoreModule();
+    ResetPlayer();
     TempDirectory = "C:\\";
     TempDrive = 3;
     SetDosFault(DosFault::None);
@@ -98,7 +99,7 @@ TEST_F(PictureStoreTest, CapacityMakesBlocksOf64000Bytes) {
   };
   for (const Case& c : cases) {
     StartMemory(c.arena);
-    StartPictureStoreModule();
+    ResetPlayer();
     uint32_t freeBefore = FreeMemory();
     OpenPictureStore("C:\\picture.tmp", c.requested);
     EXPECT_EQ(PictureStore.capacity, c.capacity) << c.requested;
@@ -272,7 +273,7 @@ TEST_F(PictureStoreTest, BlankPictureFillsThePlanesOfItsColour) {
   };
   for (const Case& c : cases) {
     StartMemory(600000);
-    StartPictureStoreModule();
+    ResetPlayer();
     OpenStreamBuffer(c.bufferSize);
     StreamBuffer.geometry = {c.width, c.height, 5, 7, 15, 4};
     Open(c.capacity);

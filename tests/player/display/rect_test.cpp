@@ -4,6 +4,7 @@
 
 #include "platform/dos/machine_config.h"
 #include "platform/graphics/graphics.h"
+#include "player/core/player_reset.h"
 #include "player/display/drawing.h"
 
 namespace {
@@ -122,7 +123,7 @@ class RectDrawingTest : public ::testing::Test {
   void SetUp() override {
     MutableMachine().video = VideoOutput::Headless;
     MutableMachine().adapter = EmulatedAdapter::Vga;
-    StartDrawing();
+    ResetPlayer();
     ASSERT_EQ(EnterGraphics(DetectAdapter()), GraphOk);
   }
   void TearDown() override { LeaveGraphics(); }

@@ -16,6 +16,7 @@
 #include "platform/host/screen_image.h"
 #include "platform/video/vga_ports.h"
 #include "player/base/directories.h"
+#include "player/core/player_reset.h"
 #include "player/display/drawing.h"
 #include "player/display/picture_store.h"
 #include "tests/test_support.h"
@@ -45,7 +46,7 @@ class RestoreStoreTest : public ::testing::Test {
     StartMemory(1000000);
     StartTextScreenForTest(true, CollectText, "");
     textOutput.clear();
-    StartDrawing();
+    ResetPlayer();
     ASSERT_EQ(EnterGraphics(DetectAdapter()), GraphOk);
     TempDirectory = "C:\\";
     OpenStreamBuffer(32000);

@@ -18,6 +18,7 @@
 #include "platform/video/dac.h"
 #include "platform/video/video_memory.h"
 #include "player/base/palettes.h"
+#include "player/core/player_reset.h"
 #include "player/display/drawing.h"
 #include "player/display/picture_store.h"
 #include "tests/test_support.h"
@@ -58,7 +59,7 @@ class EffectsTest : public ::testing::TestWithParam<EmulatedAdapter> {
     StartDisplay();
     StartDosFiles();
     StartMemory(600000);
-    StartDrawing();
+    ResetPlayer();
     ASSERT_EQ(EnterGraphics(Adapter() == EmulatedAdapter::Ega ? AdapterKind::Ega : AdapterKind::Vga), GraphOk);
     ScreenRect = Rect{0, 0, Graphics.largestX, Graphics.largestY};
     OpenStreamBuffer(32000);

@@ -14,6 +14,7 @@
 #include "platform/dos/memory_arena.h"
 #include "platform/dos/pc_keys.h"
 #include "platform/machine/machine.h"
+#include "player/core/player_reset.h"
 #include "player/display/drawing.h"
 #include "player/display/rect.h"
 #include "player/input/events.h"
@@ -34,7 +35,7 @@ inline void StartInputMachine(bool mouse = true) {
   Graphics.viewportX2 = 639;
   Graphics.viewportY2 = 479;
   ScreenRect = Rect{0, 0, 639, 479};
-  SetInputDefaults();
+  ResetPlayer();
   StartInput();
 }
 
