@@ -6,6 +6,8 @@
 #include <sstream>
 #include <unistd.h>
 
+#include "platform/dos/dos_clock.h"
+#include "platform/dos/dos_process.h"
 #include "platform/dos/machine_config.h"
 
 namespace {
@@ -117,90 +119,90 @@ std::string RestAfter(const std::string& line, int count) {
   return start == std::string::npos || at == std::string::npos ? "" : line.substr(start, end - start + 1);
 }
 
-bool ParseLine(const std::string& line, uint64_t previousMs, Script* script, std::string* reason) {
-  std::vector<std::string> words = Words(line);
-  if (words[0] == "exit") {
-    if (words.size() < 2 || words[1] != "snapshot") {
-      *reason = "expected 'exit snapshot FILE'";
-      return false;
-    }
-    std::string path = RestAfter(line, 2);
-    if (path.empty()) {
-      *reason = "missing file name";
-      return false;
-    }
-    if (!script->exitSnapshot.empty()) {
-      *reason = "a second exit snapshot";
-      return false;
-    }
-    script->exitSnapshot = path;
-    return true;
-  }
+// The argument parsers of the actions: each fills the event from the words
+// after the action (words[2] on) and returns what is wrong, or "".
+using WordList = std::vector<std::string>;
+
+std::string ParsePosition(const WordList& words, size_t first, ScriptEvent* event) {
+  if (ParseCoordinate(words[first], &event->x) && ParseCoordinate(words[first + 1], &event->y)) return "";
+  return "bad number in '" + words[first] + " " + words[first + 1] + "'";
+}
+
+std::string KeyArguments(const WordList& words, const std::string&, ScriptEvent* event) {
+  return ParseKey(words[2], event) ? "" : "unknown key name '" + words[2] + "'";
+}
+
+std::string ButtonArguments(const WordList& words, const std::string&, ScriptEvent* event) {
+  if (!ParseButton(words[2], &event->button)) return "unknown button '" + words[2] + "' (left, right, middle)";
+  return ParsePosition(words, 3, event);
+}
+
+std::string MoveArguments(const WordList& words, const std::string&, ScriptEvent* event) {
+  return ParsePosition(words, 2, event);
+}
+
+std::string ModifierArguments(const WordList& words, const std::string&, ScriptEvent* event) {
+  return ParseModifier(words[2], &event->key) ? "" : "unknown modifier '" + words[2] + "' (Shift, Ctrl, Alt)";
+}
+
+std::string SnapshotArguments(const WordList&, const std::string& line, ScriptEvent* event) {
+  event->path = RestAfter(line, 2);
+  return event->path.empty() ? "missing file name" : "";
+}
+
+constexpr int RestOfLine = -1;  // the arguments are a file name that may hold blanks
+
+struct ActionEntry {
+  const char* name;
+  ScriptAction action;
+  int arguments;      // words after the action, or RestOfLine
+  const char* usage;
+  std::string (*parse)(const WordList& words, const std::string& line, ScriptEvent* event);
+};
+
+constexpr ActionEntry Actions[] = {
+    {"key", ScriptAction::Key, 1, "key NAME", KeyArguments},
+    {"down", ScriptAction::Down, 3, "down|up left|right|middle X Y", ButtonArguments},
+    {"up", ScriptAction::Up, 3, "down|up left|right|middle X Y", ButtonArguments},
+    {"move", ScriptAction::Move, 2, "move X Y", MoveArguments},
+    {"hold", ScriptAction::Hold, 1, "hold|release Shift|Ctrl|Alt", ModifierArguments},
+    {"release", ScriptAction::Release, 1, "hold|release Shift|Ctrl|Alt", ModifierArguments},
+    {"snapshot", ScriptAction::Snapshot, RestOfLine, "snapshot FILE", SnapshotArguments},
+};
+
+// "exit snapshot FILE": the snapshot taken when the program ends.
+std::string ParseExitLine(const WordList& words, const std::string& line, Script* script) {
+  if (words.size() < 2 || words[1] != "snapshot") return "expected 'exit snapshot FILE'";
+  std::string path = RestAfter(line, 2);
+  if (path.empty()) return "missing file name";
+  if (!script->exitSnapshot.empty()) return "a second exit snapshot";
+  script->exitSnapshot = path;
+  return "";
+}
+
+// One line that is not blank: "TIME ACTION ARGUMENTS" or the exit snapshot.
+// Returns what is wrong with it, or "".
+std::string ParseLine(const std::string& line, uint64_t previousMs, Script* script) {
+  WordList words = Words(line);
+  if (words[0] == "exit") return ParseExitLine(words, line, script);
   ScriptEvent event;
-  if (!ParseTime(words[0], &event.ms)) {
-    *reason = "bad time '" + words[0] + "' (seconds, at most three decimals)";
-    return false;
+  if (!ParseTime(words[0], &event.ms)) return "bad time '" + words[0] + "' (seconds, at most three decimals)";
+  if (event.ms < previousMs) return "time " + words[0] + " is earlier than the line before";
+  if (words.size() < 2) return "missing action";
+  const ActionEntry* entry = nullptr;
+  for (const ActionEntry& candidate : Actions) {
+    if (words[1] == candidate.name) entry = &candidate;
   }
-  if (event.ms < previousMs) {
-    *reason = "time " + words[0] + " is earlier than the line before";
-    return false;
-  }
-  if (words.size() < 2) {
-    *reason = "missing action";
-    return false;
-  }
-  const std::string& action = words[1];
+  if (entry == nullptr) return "unknown action '" + words[1] + "'";
   size_t arguments = words.size() - 2;
-  auto expect = [&](size_t count, const char* shape) {
-    if (arguments == count) return true;
-    *reason = std::string(arguments < count ? "missing argument" : "too many arguments") + ", expected '" + shape + "'";
-    return false;
-  };
-  if (action == "key") {
-    event.action = ScriptAction::Key;
-    if (!expect(1, "key NAME")) return false;
-    if (!ParseKey(words[2], &event)) {
-      *reason = "unknown key name '" + words[2] + "'";
-      return false;
-    }
-  } else if (action == "down" || action == "up") {
-    event.action = action == "down" ? ScriptAction::Down : ScriptAction::Up;
-    if (!expect(3, "down|up left|right|middle X Y")) return false;
-    if (!ParseButton(words[2], &event.button)) {
-      *reason = "unknown button '" + words[2] + "' (left, right, middle)";
-      return false;
-    }
-    if (!ParseCoordinate(words[3], &event.x) || !ParseCoordinate(words[4], &event.y)) {
-      *reason = "bad number in '" + words[3] + " " + words[4] + "'";
-      return false;
-    }
-  } else if (action == "move") {
-    event.action = ScriptAction::Move;
-    if (!expect(2, "move X Y")) return false;
-    if (!ParseCoordinate(words[2], &event.x) || !ParseCoordinate(words[3], &event.y)) {
-      *reason = "bad number in '" + words[2] + " " + words[3] + "'";
-      return false;
-    }
-  } else if (action == "hold" || action == "release") {
-    event.action = action == "hold" ? ScriptAction::Hold : ScriptAction::Release;
-    if (!expect(1, "hold|release Shift|Ctrl|Alt")) return false;
-    if (!ParseModifier(words[2], &event.key)) {
-      *reason = "unknown modifier '" + words[2] + "' (Shift, Ctrl, Alt)";
-      return false;
-    }
-  } else if (action == "snapshot") {
-    event.action = ScriptAction::Snapshot;
-    event.path = RestAfter(line, 2);
-    if (event.path.empty()) {
-      *reason = "missing file name";
-      return false;
-    }
-  } else {
-    *reason = "unknown action '" + action + "'";
-    return false;
+  if (entry->arguments != RestOfLine && arguments != static_cast<size_t>(entry->arguments)) {
+    return std::string(arguments < static_cast<size_t>(entry->arguments) ? "missing argument" : "too many arguments") +
+           ", expected '" + entry->usage + "'";
   }
-  script->events.push_back(event);
-  return true;
+  event.action = entry->action;
+  std::string wrong = entry->parse(words, line, &event);
+  if (wrong.empty()) script->events.push_back(event);
+  return wrong;
 }
 
 bool TakeDue(uint64_t nowMs, bool snapshots, size_t* next, ScriptEvent* event) {
@@ -210,6 +212,26 @@ bool TakeDue(uint64_t nowMs, bool snapshots, size_t* next, ScriptEvent* event) {
   *event = events[*next];
   ++*next;
   return true;
+}
+
+// At the end of the run: a script whose events were not all used says so,
+// since their snapshots or keys were meant for a run that went on longer.
+void ReportEventsAfterTheEnd() {
+  const LoadedScript& state = Loaded();
+  const std::vector<ScriptEvent>& events = state.script.events;
+  size_t unused = 0;
+  uint64_t firstMs = 0;
+  for (size_t k = 0; k < events.size(); ++k) {
+    bool snapshot = events[k].action == ScriptAction::Snapshot;
+    if (k < (snapshot ? state.nextSnapshot : state.nextInput)) continue;
+    if (unused++ == 0) firstMs = events[k].ms;
+  }
+  if (unused == 0 || Machine().quiet) return;
+  uint64_t endMs = EmulatedMs();
+  std::fprintf(stderr, "%s: MRQ_SCRIPT: %zu event%s after the end of the run at %llu.%03llu s (the first at %llu.%03llu s)\n",
+               ProgramName(), unused, unused == 1 ? "" : "s", static_cast<unsigned long long>(endMs / 1000),
+               static_cast<unsigned long long>(endMs % 1000), static_cast<unsigned long long>(firstMs / 1000),
+               static_cast<unsigned long long>(firstMs % 1000));
 }
 
 std::string Absolute(const std::string& path) {
@@ -229,7 +251,8 @@ bool ParseScript(const std::string& text, Script* script, int* badLine, std::str
     size_t comment = line.find('#');
     if (comment != std::string::npos) line.erase(comment);
     if (Words(line).empty()) continue;
-    if (!ParseLine(line, previousMs, script, reason)) {
+    *reason = ParseLine(line, previousMs, script);
+    if (!reason->empty()) {
       *badLine = number;
       return false;
     }
@@ -253,13 +276,13 @@ void StartScript() {
     std::fclose(file);
   }
   if (!readable) {
-    std::fprintf(stderr, "mrq: MRQ_SCRIPT: cannot read '%s'\n", path.c_str());
+    std::fprintf(stderr, "%s: MRQ_SCRIPT: cannot read '%s'\n", ProgramName(), path.c_str());
     std::exit(2);
   }
   int badLine = 0;
   std::string reason;
   if (!ParseScript(text, &state.script, &badLine, &reason)) {
-    std::fprintf(stderr, "mrq: MRQ_SCRIPT line %d: %s\n", badLine, reason.c_str());
+    std::fprintf(stderr, "%s: MRQ_SCRIPT line %d: %s\n", ProgramName(), badLine, reason.c_str());
     std::exit(2);
   }
   // Snapshots are host paths from the folder the program was started in.
@@ -267,6 +290,9 @@ void StartScript() {
     if (event.action == ScriptAction::Snapshot) event.path = Absolute(event.path);
   }
   state.script.exitSnapshot = Absolute(state.script.exitSnapshot);
+  static bool reportRegistered = false;
+  if (!reportRegistered) AtDosExit(ReportEventsAfterTheEnd);
+  reportRegistered = true;
 }
 
 bool TakeDueInputEvent(uint64_t nowMs, ScriptEvent* event) {

@@ -170,11 +170,11 @@ TEST_F(LoadedScript, NoScriptGivesNoEvents) {
 TEST_F(LoadedScript, MalformedOrMissingScriptEndsWithExitCodeTwo) {
   WriteHostFile(scratch.File("bad.txt"), "# fine\n0.5 key Esc\n0.7 key Nokey\n");
   MutableMachine().scriptPath = scratch.File("bad.txt");
-  EXPECT_EXIT(StartScript(), testing::ExitedWithCode(2), "mrq: MRQ_SCRIPT line 3: unknown key name 'Nokey'");
+  EXPECT_EXIT(StartScript(), testing::ExitedWithCode(2), "MRQ_SCRIPT line 3: unknown key name 'Nokey'");
   MutableMachine().scriptPath = scratch.File("missing.txt");
-  EXPECT_EXIT(StartScript(), testing::ExitedWithCode(2), "mrq: MRQ_SCRIPT: cannot read");
+  EXPECT_EXIT(StartScript(), testing::ExitedWithCode(2), "MRQ_SCRIPT: cannot read");
   MutableMachine().scriptPath = scratch.path();
-  EXPECT_EXIT(StartScript(), testing::ExitedWithCode(2), "mrq: MRQ_SCRIPT: cannot read");
+  EXPECT_EXIT(StartScript(), testing::ExitedWithCode(2), "MRQ_SCRIPT: cannot read");
 }
 
 }  // namespace

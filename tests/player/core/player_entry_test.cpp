@@ -132,6 +132,23 @@ TEST(PlayerEntry, EscInTheLastWaitOfAPassWithoutSlidesEndsOnlyCyclicPlayByEsc) {
   }
 }
 
+// Snapshots and keys scheduled after the run has ended are named on stderr,
+// so that a demo script is not silently cut short.
+TEST(PlayerEntry, ScriptEventsAfterTheEndAreReported) {
+  ScratchFolder folder;
+  ProgramRun make = RunProgram("mrqtool", {"make", folder.File("none.mrq"), "MISSING.PCX:time=1"});
+  ASSERT_EQ(make.exitCode, 0) << make.err;
+  WriteHostFile(folder.File("script"), "0.5 move 1 1\n500 snapshot late.png\n600 key Esc\n");
+  ProgramRun run = RunPlayer({folder.File("none.mrq")}, {{"MRQ_CLOCK", "virtual"}, {"MRQ_SCRIPT", folder.File("script")}});
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_NE(run.err.find("MRQ_SCRIPT: 2 events after the end of the run"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("(the first at 500.000 s)"), std::string::npos) << run.err;
+  EXPECT_FALSE(std::filesystem::exists(folder.File("late.png")));
+  ProgramRun quiet = RunPlayer({folder.File("none.mrq")},
+                               {{"MRQ_CLOCK", "virtual"}, {"MRQ_SCRIPT", folder.File("script")}, {"MRQ_QUIET", "1"}});
+  EXPECT_EQ(quiet.err.find("MRQ_SCRIPT"), std::string::npos) << quiet.err;
+}
+
 }  // namespace
 
 namespace {
