@@ -3,6 +3,7 @@
 #include "platform/dos/dos_file.h"
 #include "platform/dos/memory_arena.h"
 #include "platform/video/vga_ports.h"
+#include "player/base/directories.h"
 #include "player/base/graphics_state.h"
 #include "player/input/mouse.h"
 
@@ -171,6 +172,8 @@ uint8_t OpenBitmapFonts(const std::string& dosPath) {
   text.count = CharacterCount;
   return FontOk;
 }
+
+uint8_t OpenProgramFonts() { return OpenBitmapFonts(ProgramDirectory + FontFileName); }
 
 bool BitmapFontsOpen() { return text.count != 0; }
 

@@ -37,6 +37,9 @@ void StartBitmapText();
 // font at a time, when a glyph of a font that is not loaded is drawn.
 // On failure nothing is kept and text cannot be drawn.
 uint8_t OpenBitmapFonts(const std::string& dosPath);
+// The same with the font file in the program directory, for the start-up of
+// a program that draws views.
+uint8_t OpenProgramFonts();
 // True between a successful OpenBitmapFonts and ReleaseBitmapText.
 bool BitmapFontsOpen();
 // Gives back the glyph buffer and the advance tables (LeaveGraphics calls it).

@@ -362,7 +362,7 @@ def main():
             if missing:
                 raise PcfError(f"{path}: no glyph for the codes {missing}")
             fonts.append(build_font(font, code_points, path))
-    except (OSError, PcfError, struct.error) as error:
+    except (OSError, EOFError, PcfError, struct.error, IndexError, KeyError, ValueError) as error:
         print(f"fontconv: {error}", file=sys.stderr)
         return 1
 
