@@ -84,7 +84,7 @@ TEST(MrqtoolPresentation, MalformedArgumentsGiveUsageAndLeaveTheFile) {
       {"list", "a", "b"},
       {"list", "--all"},
       {"make"},
-      {"make", file},  // no picture: the file would be emptied
+      {"make", file},  // no picture: the file that is there would be emptied
       {"make", file, "TOOLONGNAME1.PCX"},
       {"make", file, "A.PCX:time=256"},
       {"make", file, "A.PCX:draw=x"},
@@ -115,6 +115,14 @@ TEST(MrqtoolPresentation, MalformedArgumentsGiveUsageAndLeaveTheFile) {
     EXPECT_EQ(run.out, "") << shown;
     EXPECT_EQ(ReadHostFile(file), std::string(89, 'k')) << shown;
   }
+}
+
+TEST(MrqtoolPresentation, AnEmptyPresentationIsMadeOnlyAnew) {
+  ScratchFolder folder;
+  ProgramRun make = RunProgram("mrqtool", {"make", folder.File("empty.mrq")});
+  EXPECT_EQ(make.exitCode, 0) << make.err;
+  EXPECT_TRUE(HostFileExists(folder.File("empty.mrq")));
+  EXPECT_EQ(ReadHostFile(folder.File("empty.mrq")), "");
 }
 
 TEST(MrqtoolPresentation, ListSaysWhatIsWrongWithTheFile) {

@@ -259,8 +259,10 @@ int RunMakeCommand(int argc, char** argv) {
     if (!ParseSlide(argument, options, presentationFolder, &slide)) return MalformedArguments;
     slides.push_back(slide);
   }
-  if (slides.empty()) {
-    std::fputs("mrqtool: make needs at least one picture\n", stderr);
+  // A presentation without slides may be made anew, but a file that is
+  // there is not emptied by a forgotten picture list.
+  if (slides.empty() && HostFileProblem(hostPath) != "file not found") {
+    std::fprintf(stderr, "mrqtool: make without a picture would empty %s\n", PrintableText(hostPath).c_str());
     return MalformedArguments;
   }
 
@@ -278,7 +280,8 @@ int RunMakeCommand(int argc, char** argv) {
   std::vector<SlideRecord> records;
   for (const PlannedSlide& slide : slides) records.push_back(slide.record);
   std::FILE* file = std::fopen(hostPath.c_str(), "wb");
-  bool written = file != nullptr && std::fwrite(records.data(), SlideRecordSize, records.size(), file) == records.size();
+  bool written = file != nullptr && (records.empty() || std::fwrite(records.data(), SlideRecordSize, records.size(), file) ==
+                                                           records.size());
   if (file != nullptr && std::fclose(file) != 0) written = false;
   if (!written) {
     std::fprintf(stderr, "mrqtool: cannot write %s: %s\n", PrintableText(hostPath).c_str(), std::strerror(errno));
