@@ -42,6 +42,8 @@ def format_files(temp, rng):
                 ('GIF 4 bit', base.convert('P', palette=Image.ADAPTIVE, colors=16), 'gif', {'interlace': False}),
                 ('BMP 8 bit', palette, 'bmp', {}),
                 ('BMP 24 bit', base, 'bmp', {}),
+                ('TIFF 8 bit raw', palette, 'tif', {}),
+                ('TIFF 8 bit PackBits', palette, 'tif', {'compression': 'packbits'}),
                 ('TIFF 8 bit LZW', palette, 'tif', {'compression': 'tiff_lzw'}),
                 ('TIFF 24 bit raw', base, 'tif', {}),
                 ('TIFF 24 bit PackBits', base, 'tif', {'compression': 'packbits'}),

@@ -11,6 +11,7 @@
 #include "platform/dos/dos_file.h"
 #include "platform/dos/machine_config.h"
 #include "platform/dos/memory_arena.h"
+#include "player/core/player_reset.h"
 #include "player/display/picture_store.h"
 #include "player/pictures/picture_loader.h"
 
@@ -88,7 +89,7 @@ void StartStorage() {
   MutableMachine().drives = {{'C', "/"}};
   StartDosFiles();
   StartMemory(600000);
-  StartPictureStoreModule();
+  ResetPlayer();
   OpenStreamBuffer(32000);
   OpenPictureStore(DosPathOfHost(scratchFolder + "/picture.tmp"), 156000);
 }

@@ -79,7 +79,8 @@ void ReadPalette(PictureDescriptor& descriptor, const Layout& layout) {
 
 int16_t ReadHeader(PictureDescriptor& descriptor, const std::string& path) {
   SetCompressionText(descriptor, "bez komprese");
-  if (!OpenPictureForReading(path, HeaderWindow, false)) return PictureOpenFailed;
+  const PictureFileGuard file(path, HeaderWindow, false);
+  if (!file.Open()) return PictureOpenFailed;
   descriptor.fileSize = static_cast<uint32_t>(PictureFileSize());
   SetBlackAndWhite(descriptor);
   uint8_t header[HeaderBytes];
@@ -93,48 +94,33 @@ int16_t ReadHeader(PictureDescriptor& descriptor, const std::string& path) {
     descriptor.dataSize = (layout.width + 7u) / 8 * layout.bits * layout.height;
     if (layout.bits >= 2 && layout.bits <= 8) ReadPalette(descriptor, layout);
   }
-  ClosePictureFile();
-  PictureFileStatus();
   return result;
 }
 
 int16_t DecodeRows(PictureDescriptor& descriptor, const std::string& path) {
-  if (!OpenPictureForReading(path, LargestPictureWindow, true)) return PictureOpenFailed;
+  const PictureFileGuard file(path, LargestPictureWindow, true);
+  if (!file.Open()) return PictureOpenFailed;
   uint8_t header[HeaderBytes];
   Layout layout;
-  int16_t result = ReadFileHeader(header) ? ParseHeader(header, layout) : PictureTruncated;
-  if (result == PictureOk) {
-    const uint32_t rowBytes = RowBufferBytes(PixelClassOf(layout.bits), layout.width);
-    auto* row = static_cast<uint8_t*>(AllocateMemory(rowBytes));
-    if (row == nullptr) {
-      result = PictureNoMemory;
-    } else {
-      // Bottom-up files hold the picture's top row last.
-      int64_t position = layout.dataOffset;
-      int64_t step = layout.stride;
-      if (!layout.topDown) {
-        position += static_cast<int64_t>(layout.height - 1) * layout.stride;
-        step = -step;
-      }
-      const auto stride = static_cast<uint16_t>(layout.stride);
-      for (uint16_t r = 0; r < layout.height; ++r, position += step) {
-        if (position + stride > PictureFileSize()) {
-          result = PictureTruncated;
-          break;
-        }
-        SeekPictureFile(static_cast<int32_t>(position));
-        if (!ReadPictureExactly(row, stride)) {
-          result = PictureTruncated;
-          break;
-        }
-        descriptor.rowSink(row, r);
-      }
-      FreeMemory(row, rowBytes);
-    }
+  const int16_t result = ReadFileHeader(header) ? ParseHeader(header, layout) : PictureTruncated;
+  if (result != PictureOk) return result;
+  const ArenaBlock row(RowBufferBytes(PixelClassOf(layout.bits), layout.width));
+  if (row.Empty()) return PictureNoMemory;
+  // Bottom-up files hold the picture's top row last.
+  int64_t position = layout.dataOffset;
+  int64_t step = layout.stride;
+  if (!layout.topDown) {
+    position += static_cast<int64_t>(layout.height - 1) * layout.stride;
+    step = -step;
   }
-  ClosePictureFile();
-  PictureFileStatus();
-  return result;
+  const auto stride = static_cast<uint16_t>(layout.stride);
+  for (uint16_t r = 0; r < layout.height; ++r, position += step) {
+    if (position + stride > PictureFileSize()) return PictureTruncated;
+    SeekPictureFile(static_cast<int32_t>(position));
+    if (!ReadPictureExactly(row.Data(), stride)) return PictureTruncated;
+    descriptor.rowSink(row.Data(), r);
+  }
+  return PictureOk;
 }
 
 }  // namespace bmp

@@ -11,18 +11,21 @@ const SixteenColours GreyPalette = {{
     {192, 192, 192}, {212, 212, 212}, {235, 235, 235}, {255, 255, 255},
 }};
 
-std::array<uint8_t, 4> ReservedColours = {0, 15, 14, 13};
-
-void StartColourReduction() { ReservedColours = {0, 15, 14, 13}; }
-std::array<int32_t, 256> ColourHistogram = {};
-Palette AnalysisPalette = {};
-std::array<uint8_t, 16> ChosenColours = {};
-std::array<uint8_t, 256> NearestColours = {};
-std::array<uint8_t, 256> ByteColourMap = {};
-std::array<uint8_t, 16> ColourSlotMap = {};
-SixteenColours ScreenColours = {};
-
 namespace {
+
+// Rebuilt by every load.
+struct ReductionState {
+  std::array<uint8_t, 4> reservedColours = {0, 15, 14, 13};
+  ColourCounts histogram = {};           // changed by the choice
+  Palette analysisPalette = {};          // the 8-bit picture's palette
+  std::array<uint8_t, 16> chosenColours = {};
+  std::array<uint8_t, 256> nearestColours = {};
+  std::array<uint8_t, 256> byteColourMap = {};
+  std::array<uint8_t, 16> colourSlotMap = {};
+  SixteenColours screenColours = {};
+};
+
+ReductionState state;
 
 constexpr int NoValue = -1;
 
@@ -30,7 +33,7 @@ constexpr int NoValue = -1;
 int MostFrequentValue() {
   int best = NoValue;
   for (int value = 0; value < 256; ++value) {
-    if (ColourHistogram[value] > 0 && (best == NoValue || ColourHistogram[value] > ColourHistogram[best])) {
+    if (state.histogram[value] > 0 && (best == NoValue || state.histogram[value] > state.histogram[best])) {
       best = value;
     }
   }
@@ -46,7 +49,7 @@ int PlainDistance(const RgbColour& a, const RgbColour& b) {
 template <typename Test>
 int FirstValueWhere(Test test) {
   for (int value = 0; value < 256; ++value) {
-    if (test(AnalysisPalette[value])) return value;
+    if (test(state.analysisPalette[value])) return value;
   }
   return NoValue;
 }
@@ -60,49 +63,60 @@ void MergeNearColours() {
   std::array<uint8_t, 256> order;
   std::iota(order.begin(), order.end(), 0);
   std::sort(order.begin(), order.end(), [](uint8_t a, uint8_t b) {
-    return ColourHistogram[a] > ColourHistogram[b] || (ColourHistogram[a] == ColourHistogram[b] && a < b);
+    return state.histogram[a] > state.histogram[b] || (state.histogram[a] == state.histogram[b] && a < b);
   });
   int used = 0;
-  while (used < 256 && ColourHistogram[order[used]] > 0) ++used;
+  while (used < 256 && state.histogram[order[used]] > 0) ++used;
   // The components apart and the test without branches, so that the
   // compiler can test many values at once.
   int red[256], green[256], blue[256];
   for (int value = 0; value < 256; ++value) {
-    red[value] = AnalysisPalette[value].red;
-    green[value] = AnalysisPalette[value].green;
-    blue[value] = AnalysisPalette[value].blue;
+    red[value] = state.analysisPalette[value].red;
+    green[value] = state.analysisPalette[value].green;
+    blue[value] = state.analysisPalette[value].blue;
   }
   for (int i = 0; i < used; ++i) {
     int chosen = order[i];
-    if (ColourHistogram[chosen] <= 0) continue;
-    ColourHistogram[chosen] = -ColourHistogram[chosen];
+    if (state.histogram[chosen] <= 0) continue;
+    state.histogram[chosen] = -state.histogram[chosen];
     for (int value = 0; value < 256; ++value) {
       bool near = (std::abs(red[value] - red[chosen]) <= 8) & (std::abs(green[value] - green[chosen]) <= 8) &
                   (std::abs(blue[value] - blue[chosen]) <= 8);
-      ColourHistogram[value] = near && ColourHistogram[value] > 0 ? 0 : ColourHistogram[value];
+      state.histogram[value] = near && state.histogram[value] > 0 ? 0 : state.histogram[value];
     }
   }
-  for (int32_t& count : ColourHistogram) {
+  for (int32_t& count : state.histogram) {
     if (count < 0) count = -count;
   }
 }
 
 }  // namespace
 
-void ChooseSixteenColours() {
+void StartColourReduction() { state = ReductionState(); }
+
+const std::array<uint8_t, 4>& ReservedColours() { return state.reservedColours; }
+const std::array<uint8_t, 16>& ChosenColours() { return state.chosenColours; }
+const std::array<uint8_t, 256>& NearestColours() { return state.nearestColours; }
+const std::array<uint8_t, 256>& ByteColourMap() { return state.byteColourMap; }
+const std::array<uint8_t, 16>& ColourSlotMap() { return state.colourSlotMap; }
+const SixteenColours& AssignedScreenColours() { return state.screenColours; }
+
+void ChooseSixteenColours(const Palette& palette, const ColourCounts& counts) {
+  state.analysisPalette = palette;
+  state.histogram = counts;
   MergeNearColours();
 
   // White and black take the first places when the palette has them, used or not.
   int place = 0;
   int white = FirstValueWhere([](const RgbColour& c) { return c.red > 224 && c.green > 224 && c.blue > 224; });
   if (white != NoValue) {
-    ChosenColours[place++] = static_cast<uint8_t>(white);
-    ColourHistogram[white] = 0;
+    state.chosenColours[place++] = static_cast<uint8_t>(white);
+    state.histogram[white] = 0;
   }
   int black = FirstValueWhere([](const RgbColour& c) { return c.red < 48 && c.green < 48 && c.blue < 48; });
   if (black != NoValue) {
-    ChosenColours[place++] = static_cast<uint8_t>(black);
-    ColourHistogram[black] = 0;
+    state.chosenColours[place++] = static_cast<uint8_t>(black);
+    state.histogram[black] = 0;
   }
 
   // The rest by count; once the counts run out the last value taken repeats.
@@ -110,43 +124,43 @@ void ChooseSixteenColours() {
   for (; place < 16; ++place) {
     int value = MostFrequentValue();
     if (value != NoValue) {
-      ColourHistogram[value] = 0;
+      state.histogram[value] = 0;
       last = value;
     }
-    ChosenColours[place] = static_cast<uint8_t>(last);
+    state.chosenColours[place] = static_cast<uint8_t>(last);
   }
 
   // The nearest chosen colour of every value; the earlier place wins a tie.
   for (int value = 0; value < 256; ++value) {
     int best = 1000;
-    for (uint8_t chosen : ChosenColours) {
-      int distance = PlainDistance(AnalysisPalette[value], AnalysisPalette[chosen]);
+    for (uint8_t chosen : state.chosenColours) {
+      int distance = PlainDistance(state.analysisPalette[value], state.analysisPalette[chosen]);
       if (distance < best) {
         best = distance;
-        NearestColours[value] = chosen;
+        state.nearestColours[value] = chosen;
       }
     }
   }
 
   // A palette index at two places maps to the later one.
-  ByteColourMap.fill(255);
+  state.byteColourMap.fill(255);
   for (int i = 0; i < 16; ++i) {
     for (int value = 0; value < 256; ++value) {
-      if (NearestColours[value] == ChosenColours[i]) ByteColourMap[value] = static_cast<uint8_t>(i);
+      if (state.nearestColours[value] == state.chosenColours[i]) state.byteColourMap[value] = static_cast<uint8_t>(i);
     }
   }
 }
 
 SixteenColours ChosenPictureColours() {
   SixteenColours colours;
-  for (int i = 0; i < 16; ++i) colours[i] = AnalysisPalette[ChosenColours[i]];
+  for (int i = 0; i < 16; ++i) colours[i] = state.analysisPalette[state.chosenColours[i]];
   return colours;
 }
 
 void AssignScreenColours(const SixteenColours& pictureColours) {
   bool placed[16] = {};
   bool taken[16] = {};
-  for (uint8_t reserved : ReservedColours) {
+  for (uint8_t reserved : state.reservedColours) {
     const RgbColour& target = DefaultPalette[reserved];
     int bestWeighted = 30000;
     int bestPlain = 30000;
@@ -169,15 +183,15 @@ void AssignScreenColours(const SixteenColours& pictureColours) {
     // always taken and a choice exists.
     placed[choice] = true;
     taken[reserved] = true;
-    ColourSlotMap[choice] = reserved;
-    ScreenColours[reserved] = pictureColours[choice];
+    state.colourSlotMap[choice] = reserved;
+    state.screenColours[reserved] = pictureColours[choice];
   }
   int screen = 0;
   for (int j = 0; j < 16; ++j) {
     if (placed[j]) continue;
     while (taken[screen]) ++screen;
     taken[screen] = true;
-    ColourSlotMap[j] = static_cast<uint8_t>(screen);
-    ScreenColours[screen] = pictureColours[j];
+    state.colourSlotMap[j] = static_cast<uint8_t>(screen);
+    state.screenColours[screen] = pictureColours[j];
   }
 }

@@ -9,30 +9,30 @@
 
 using SixteenColours = std::array<RgbColour, 16>;
 
+using ColourCounts = std::array<int32_t, 256>;  // pixel value -> count
+
 extern const SixteenColours GreyPalette;
-// Screen indices kept close to the colours the user interface draws with
-// (black, white, light grey, grey): 0, 15, 14, 13, set again by the start-up.
-extern std::array<uint8_t, 4> ReservedColours;
 
-// Start-up step: the reserved colours.
+// Start-up step: the reserved colours, and no colours chosen or placed.
 void StartColourReduction();
+// Screen indices kept close to the colours the user interface draws with
+// (black, white, light grey, grey): 0, 15, 14, 13.
+const std::array<uint8_t, 4>& ReservedColours();
 
-// Tables rebuilt by every load.
-extern std::array<int32_t, 256> ColourHistogram;  // pixel value -> count
-extern Palette AnalysisPalette;                   // the 8-bit picture's palette
-extern std::array<uint8_t, 16> ChosenColours;     // list place -> palette index
-extern std::array<uint8_t, 256> NearestColours;   // pixel value -> chosen palette index
-extern std::array<uint8_t, 256> ByteColourMap;    // pixel value -> picture colour 0..15
-extern std::array<uint8_t, 16> ColourSlotMap;     // picture colour -> screen index
-extern SixteenColours ScreenColours;              // the palette in screen index order
-
-// Fills ChosenColours, NearestColours and ByteColourMap from ColourHistogram
-// (whose counts it changes) and AnalysisPalette.
-void ChooseSixteenColours();
-// The picture's colours for an 8-bit picture: AnalysisPalette at the chosen places.
+// Chooses 16 of an 8-bit picture's palette entries from the counts of its
+// pixel values; the results are read below.
+void ChooseSixteenColours(const Palette& palette, const ColourCounts& counts);
+const std::array<uint8_t, 16>& ChosenColours();    // list place -> palette index
+const std::array<uint8_t, 256>& NearestColours();  // pixel value -> chosen palette index
+const std::array<uint8_t, 256>& ByteColourMap();   // pixel value -> picture colour 0..15
+// The picture's colours for an 8-bit picture: the palette at the chosen places.
 SixteenColours ChosenPictureColours();
-// Places the picture's 16 colours on screen indices: ColourSlotMap and ScreenColours.
+
+// Places the picture's 16 colours on screen indices; the results are read below.
 void AssignScreenColours(const SixteenColours& pictureColours);
+const std::array<uint8_t, 16>& ColourSlotMap();    // picture colour -> screen index
+const SixteenColours& AssignedScreenColours();     // the palette in screen index order
+
 // 0..15: (30 red + 59 green + 11 blue) div 1600. Inline: the 24-bit row
 // converter calls it for every pixel.
 inline uint8_t GreyLevel(uint8_t red, uint8_t green, uint8_t blue) {

@@ -112,18 +112,28 @@ int16_t ReadUpToImage(PictureDescriptor& descriptor, Image& image, bool intoPale
   return PictureOk;
 }
 
+constexpr uint8_t InterlacedFlag = 0x40;
+
+// The passes of an interlaced image: every 8th row from 0, every 8th from 4,
+// every 4th from 2, every 2nd from 1.
+constexpr uint16_t PassStart[4] = {0, 4, 2, 1};
+constexpr uint16_t PassStep[4] = {8, 8, 4, 2};
+
 // Collects decoded pixels into rows, packs each full row for its pixel class
-// and hands it on. Pixels past the last row are dropped.
+// and hands it on with its row number: the next row down, or in an
+// interlaced image the next row of its pass. Pixels past the last row are
+// dropped.
 class RowBuilder {
  public:
   RowBuilder(const PictureDescriptor& descriptor, const Image& image, uint8_t* pixels,
              uint8_t* packed)
       : sink_(descriptor.rowSink), width_(image.width), height_(image.height),
-        depth_(image.depth), pixels_(pixels), packed_(packed) {}
+        depth_(image.depth), interlaced_((image.flags & InterlacedFlag) != 0), pixels_(pixels),
+        packed_(packed) {}
 
   // A decoded string of pixels.
   void PutString(const uint8_t* string, uint16_t length) {
-    if (row_ < height_ && length <= width_ - x_) {
+    if (line_ < height_ && length <= width_ - x_) {
       uint8_t* out = pixels_ + x_;
       for (uint16_t i = 0; i < length; ++i) out[i] = string[i];
       x_ += length;
@@ -134,7 +144,7 @@ class RowBuilder {
   }
 
   void Put(uint8_t pixel) {
-    if (row_ >= height_) return;
+    if (line_ >= height_) return;
     pixels_[x_++] = pixel;
     if (x_ == width_) EndRow();
   }
@@ -144,7 +154,14 @@ class RowBuilder {
   void EndRow() {
     sink_(Pack(), row_);
     x_ = 0;
-    ++row_;
+    ++line_;
+    if (!interlaced_) {
+      row_ = line_;
+      return;
+    }
+    // Passes that start below the picture's last row hold no rows.
+    row_ = static_cast<uint16_t>(row_ + PassStep[pass_]);
+    while (row_ >= height_ && pass_ < 3) row_ = PassStart[++pass_];
   }
 
   const uint8_t* Pack() {
@@ -168,10 +185,13 @@ class RowBuilder {
 
   RowSink sink_;
   uint16_t width_, height_, depth_;
+  bool interlaced_;
   uint8_t* pixels_;
   uint8_t* packed_;
   uint16_t x_ = 0;
-  uint16_t row_ = 0;
+  uint16_t line_ = 0;  // rows delivered so far
+  uint16_t row_ = 0;   // the number of the row being built
+  uint8_t pass_ = 0;
 };
 
 // Codes of the data sub-blocks, least significant bit first, taken byte by
@@ -265,24 +285,19 @@ int16_t DecodeImage(const PictureDescriptor& descriptor, const Image& image,
                     uint8_t minimumCodeSize) {
   if (minimumCodeSize < 2 || minimumCodeSize > 8) return PictureBadStructure;
   const uint32_t rowBytes = RowBufferBytes(PixelClassOf(image.depth), image.width);
-  auto* tables = static_cast<uint8_t*>(AllocateMemory(TableBytes));
-  auto* pixels = static_cast<uint8_t*>(AllocateMemory(rowBytes));
-  auto* packed = static_cast<uint8_t*>(AllocateMemory(rowBytes));
-  int16_t result = PictureNoMemory;
-  if (tables != nullptr && pixels != nullptr && packed != nullptr) {
-    RowBuilder rows(descriptor, image, pixels, packed);
-    result = DecodeCodes(minimumCodeSize, tables, rows);
-  }
-  if (packed != nullptr) FreeMemory(packed, rowBytes);
-  if (pixels != nullptr) FreeMemory(pixels, rowBytes);
-  if (tables != nullptr) FreeMemory(tables, TableBytes);
-  return result;
+  const ArenaBlock tables(TableBytes);
+  const ArenaBlock pixels(rowBytes);
+  const ArenaBlock packed(rowBytes);
+  if (tables.Empty() || pixels.Empty() || packed.Empty()) return PictureNoMemory;
+  RowBuilder rows(descriptor, image, pixels.Data(), packed.Data());
+  return DecodeCodes(minimumCodeSize, tables.Data(), rows);
 }
 
 }  // namespace
 
 int16_t ReadHeader(PictureDescriptor& descriptor, const std::string& path) {
-  if (!OpenPictureForReading(path, HeaderWindow, false)) return PictureOpenFailed;
+  const PictureFileGuard file(path, HeaderWindow, false);
+  if (!file.Open()) return PictureOpenFailed;
   descriptor.fileSize = static_cast<uint32_t>(PictureFileSize());
   SetCompressionText(descriptor, "LZW komprese");
   Image image;
@@ -293,32 +308,24 @@ int16_t ReadHeader(PictureDescriptor& descriptor, const std::string& path) {
     descriptor.height = image.height;
     descriptor.depth = image.depth;
     descriptor.dataSize = (image.width + 7u) / 8 * image.depth * image.height;
+    descriptor.interlaced = (image.flags & InterlacedFlag) != 0;
     if (image.depth == 1) SetBlackAndWhite(descriptor);
   }
-  ClosePictureFile();
-  PictureFileStatus();
   return result;
 }
 
 int16_t DecodeRows(PictureDescriptor& descriptor, const std::string& path) {
-  if (!OpenPictureForReading(path, LargestPictureWindow, false)) return PictureOpenFailed;
+  const PictureFileGuard file(path, LargestPictureWindow, false);
+  if (!file.Open()) return PictureOpenFailed;
   Image image;
-  int16_t result = ReadUpToImage(descriptor, image, false);
-  if (result == NoImage) {
-    result = PictureOk;  // the header read has refused such a file already
-  } else if (result == PictureOk) {
-    uint8_t minimumCodeSize;
-    if (!ReadByte(minimumCodeSize)) {
-      result = PictureBadStructure;
-    } else {
-      descriptor.imageFlags = image.flags;
-      result = (image.flags & 0x40) ? PictureUnknownFormat
-                                    : DecodeImage(descriptor, image, minimumCodeSize);
-    }
-  }
-  ClosePictureFile();
-  PictureFileStatus();
-  return result;
+  const int16_t result = ReadUpToImage(descriptor, image, false);
+  // The header read has refused a file without an image already.
+  if (result == NoImage) return PictureOk;
+  if (result != PictureOk) return result;
+  uint8_t minimumCodeSize;
+  if (!ReadByte(minimumCodeSize)) return PictureBadStructure;
+  descriptor.imageFlags = image.flags;
+  return DecodeImage(descriptor, image, minimumCodeSize);
 }
 
 }  // namespace gif

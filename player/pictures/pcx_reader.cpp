@@ -196,13 +196,11 @@ int16_t DecodeOpenFile(PictureDescriptor& descriptor) {
   if (depth != DepthOf(header) || descriptor.width != header.width || lineLength > bufferBytes) {
     return PictureBadStructure;
   }
-  auto* line = static_cast<uint8_t*>(AllocateMemory(bufferBytes));
-  auto* row = static_cast<uint8_t*>(AllocateMemory(bufferBytes));
-  if (line == nullptr || row == nullptr) {
-    if (line != nullptr) FreeMemory(line, bufferBytes);
-    if (row != nullptr) FreeMemory(row, bufferBytes);
-    return PictureNoMemory;
-  }
+  const ArenaBlock lineBlock(bufferBytes);
+  const ArenaBlock rowBlock(bufferBytes);
+  if (lineBlock.Empty() || rowBlock.Empty()) return PictureNoMemory;
+  uint8_t* const line = lineBlock.Data();
+  uint8_t* const row = rowBlock.Data();
   std::memset(line, 0, bufferBytes);
   std::memset(row, 0, bufferBytes);
 
@@ -220,8 +218,6 @@ int16_t DecodeOpenFile(PictureDescriptor& descriptor) {
     }
     descriptor.rowSink(rowData, static_cast<uint16_t>(r));
   }
-  FreeMemory(row, bufferBytes);
-  FreeMemory(line, bufferBytes);
   return PictureOk;
 }
 
@@ -262,21 +258,17 @@ int16_t ReadOpenHeader(PictureDescriptor& descriptor) {
 }  // namespace
 
 int16_t ReadHeader(PictureDescriptor& descriptor, const std::string& path) {
-  if (!OpenPictureForReading(path, 1000, false)) return PictureOpenFailed;
+  const PictureFileGuard file(path, 1000, false);
+  if (!file.Open()) return PictureOpenFailed;
   SetCompressionText(descriptor, "RLC komprese");
   descriptor.fileSize = static_cast<uint32_t>(PictureFileSize());
-  int16_t result = ReadOpenHeader(descriptor);
-  ClosePictureFile();
-  PictureFileStatus();
-  return result;
+  return ReadOpenHeader(descriptor);
 }
 
 int16_t DecodeRows(PictureDescriptor& descriptor, const std::string& path) {
-  if (!OpenPictureForReading(path, LargestPictureWindow, false)) return PictureOpenFailed;
-  int16_t result = DecodeOpenFile(descriptor);
-  ClosePictureFile();
-  PictureFileStatus();
-  return result;
+  const PictureFileGuard file(path, LargestPictureWindow, false);
+  if (!file.Open()) return PictureOpenFailed;
+  return DecodeOpenFile(descriptor);
 }
 
 }  // namespace pcx

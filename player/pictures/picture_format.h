@@ -13,14 +13,15 @@ constexpr int16_t PictureOpenFailed = 1;     // the file could not be opened
 constexpr int16_t PictureBadStructure = 2;   // wrong header kind, broken structure
 constexpr int16_t PictureTruncated = 3;      // shorter than promised, or a bad data block
 constexpr int16_t PictureNoMemory = 4;       // tables or buffers could not be had
-constexpr int16_t PictureUnknownFormat = 11; // not recognised, or an interlaced GIF
+constexpr int16_t PictureUnknownFormat = 11; // not recognised
 
 // Format codes of DetectPictureFormat.
 constexpr uint16_t UnknownFormat = 0, PcxFormat = 10, GifFormat = 20, TiffFormat = 30,
                    BmpFormat = 40;
 
 // Receives one decoded row (valid only during the call); rows come top to
-// bottom, numbered from 0, each exactly once.
+// bottom, numbered from 0, each at most once. Only the rows of an interlaced
+// picture come in another order, that of its passes.
 using RowSink = void (*)(const uint8_t* rowData, uint16_t rowNumber);
 
 struct PictureDescriptor {
@@ -31,6 +32,7 @@ struct PictureDescriptor {
   uint16_t imageFlags = 0;        // GIF: flags byte of the image descriptor
   uint16_t compressionKind = 0;   // TIFF: 0 none or other, 1 LZW, 2 PackBits
   uint16_t backgroundIndex = 0;   // GIF: background colour of the screen
+  bool interlaced = false;        // GIF: rows stored in four passes
   uint32_t fileSize = 0;
   uint32_t dataSize = 0;          // the reader's own figure, for information
   Palette palette = {};           // 8 bits per component

@@ -36,6 +36,7 @@ struct LoadState {
   uint16_t fillPosition = 0;
   uint32_t storedRows = 0;      // rows written to the picture store
   RowConverter converter = nullptr;
+  PlaneBitsTable planeBits = {};  // the converter's look-up, once the colours are placed
 };
 
 LoadState load;
@@ -101,22 +102,34 @@ void HistogramSink(const uint8_t* rowData, uint16_t) {
   for (; x < load.width; ++x) ++partialCounts[0][rowData[x]];
 }
 
-// The analysis pass of an 8-bit picture: its histogram in ColourHistogram.
-int16_t CountColours(const PictureReader& reader, PictureDescriptor& descriptor, const std::string& path) {
+// The analysis pass of an 8-bit picture: the counts of its pixel values.
+int16_t CountColours(const PictureReader& reader, PictureDescriptor& descriptor, const std::string& path,
+                     ColourCounts& histogram) {
   for (auto& counts : partialCounts) counts.fill(0);
   descriptor.rowSink = HistogramSink;
   int16_t result = reader.DecodeRows(descriptor, path);
-  ColourHistogram.fill(0);
+  histogram.fill(0);
   for (const auto& counts : partialCounts) {
-    for (int value = 0; value < 256; ++value) ColourHistogram[value] += counts[value];
+    for (int value = 0; value < 256; ++value) histogram[value] += counts[value];
   }
   return result;
+}
+
+// What the converter looks up once the colours are placed: the screen
+// colour of every nibble, palette index or grey level.
+PlaneBitsTable PlaneBitsOfPicture(uint16_t pixelClass) {
+  PlaneBitsTable bits = {};
+  for (int value = 0; value < 256; ++value) {
+    const int colour = pixelClass == 8 ? ByteColourMap()[value] : value;
+    bits[value] = PlaneBitsOf(ColourSlotMap()[colour & 15]);
+  }
+  return bits;
 }
 
 // Converts the collected rows and hands them to the picture store in one write.
 void FlushBatch() {
   uint8_t* output = StreamBuffer.buffer + load.inputShare;
-  load.converter(StreamBuffer.buffer, load.pendingRows, load.decodedRowBytes, load.width, output);
+  load.converter(StreamBuffer.buffer, load.pendingRows, load.decodedRowBytes, load.width, load.planeBits, output);
   WritePictureStore(output, static_cast<uint16_t>(load.pendingRows * load.planarRowBytes));
   load.storedRows += load.pendingRows;
   load.pendingRows = 0;
@@ -133,6 +146,16 @@ void StoreSink(const uint8_t* rowData, uint16_t rowNumber) {
   ++load.pendingRows;
   if (load.pendingRows < load.rowsPerBatch && rowNumber < load.height - 1) return;
   FlushBatch();
+}
+
+// The rows of an interlaced picture, each converted and written at its place
+// in a store that holds colour 0 everywhere before.
+void PlacedRowSink(const uint8_t* rowData, uint16_t rowNumber) {
+  if (rowNumber >= load.height) return;
+  uint8_t* output = StreamBuffer.buffer + load.inputShare;
+  load.converter(rowData, 1, load.decodedRowBytes, load.width, load.planeBits, output);
+  SeekPictureStore(static_cast<int32_t>(rowNumber) * load.planarRowBytes);
+  WritePictureStore(output, load.planarRowBytes);
 }
 
 // After a decode that ended before the last row: the pending rows are
@@ -184,19 +207,22 @@ int16_t LoadPictureWith(const PictureReader& reader, const std::string& path, bo
   if (!PlanBatches(descriptor, pixelClass)) return PictureNoMemory;
 
   if (pixelClass == 8) {
-    AnalysisPalette = descriptor.palette;
-    result = CountColours(reader, descriptor, path);
+    ColourCounts counts;
+    result = CountColours(reader, descriptor, path, counts);
     if (result != PictureOk) return result;
-    ChooseSixteenColours();
+    ChooseSixteenColours(descriptor.palette, counts);
   }
 
-  descriptor.rowSink = StoreSink;
+  descriptor.rowSink = descriptor.interlaced ? PlacedRowSink : StoreSink;
   AssignScreenColours(PictureColours(pixelClass, descriptor));
-  std::copy(ScreenColours.begin(), ScreenColours.end(), PicturePalette.begin());
+  load.planeBits = PlaneBitsOfPicture(pixelClass);
+  const SixteenColours& screenColours = AssignedScreenColours();
+  std::copy(screenColours.begin(), screenColours.end(), PicturePalette.begin());
 
   RewritePictureStore();
+  if (descriptor.interlaced) CompleteStore();
   result = reader.DecodeRows(descriptor, path);
-  if (result == PictureOk) CompleteStore();
+  if (result == PictureOk && !descriptor.interlaced) CompleteStore();
   EndPictureStoreAccess();
   if (result != PictureOk) return result;
 
@@ -220,12 +246,11 @@ std::string DirectoryOfPath(const std::string& path) {
 }  // namespace
 
 uint16_t DetectPictureFormat(const std::string& path) {
-  if (!OpenPictureForReading(path, 1000, false)) return UnknownFormat;
   uint8_t b[10];
-  bool complete = ReadPictureExactly(b, sizeof b);
-  ClosePictureFile();
-  PictureFileStatus();
-  if (!complete) return UnknownFormat;
+  {
+    const PictureFileGuard file(path, 1000, false);
+    if (!file.Open() || !ReadPictureExactly(b, sizeof b)) return UnknownFormat;
+  }
   if (b[0] == 10 && b[1] < 6) return PcxFormat;
   if (b[0] == 'G' && b[1] == 'I' && b[2] == 'F') return GifFormat;
   if ((b[0] == 0x49 && b[1] == 0x49 && b[2] == 0x2A) ||

@@ -46,8 +46,10 @@ void ConvertRows(const uint8_t* input, uint16_t rowCount, uint16_t inputRowBytes
 
 }  // namespace
 
+uint32_t PlaneBitsOf(uint8_t screenColour) { return PlaneBits[screenColour & 15]; }
+
 void ConvertMonoRows(const uint8_t* input, uint16_t rowCount, uint16_t inputRowBytes,
-                     uint16_t width, uint8_t* output) {
+                     uint16_t width, const PlaneBitsTable&, uint8_t* output) {
   uint32_t planeBytes = (static_cast<uint32_t>(width) + 7) / 8;
   for (uint32_t row = 0; row < rowCount; ++row) {
     const uint8_t* in = input + row * inputRowBytes;
@@ -56,33 +58,29 @@ void ConvertMonoRows(const uint8_t* input, uint16_t rowCount, uint16_t inputRowB
   }
 }
 
-// The tables below are built per call from the module's colour maps and kept
-// local, so the look-ups are not reloaded after every byte written.
+// The tables are copied into locals, so the look-ups are not reloaded after
+// every byte written.
 
 void ConvertNibbleRows(const uint8_t* input, uint16_t rowCount, uint16_t inputRowBytes,
-                       uint16_t width, uint8_t* output) {
+                       uint16_t width, const PlaneBitsTable& bits, uint8_t* output) {
   uint32_t bitsOfNibble[16];
-  for (int nibble = 0; nibble < 16; ++nibble) bitsOfNibble[nibble] = PlaneBits[ColourSlotMap[nibble]];
+  for (int nibble = 0; nibble < 16; ++nibble) bitsOfNibble[nibble] = bits[nibble];
   ConvertRows(input, rowCount, inputRowBytes, width, output, [&bitsOfNibble](const uint8_t* in, uint32_t x) {
     return bitsOfNibble[(in[x / 2] >> (x % 2 == 0 ? 4 : 0)) & 15];
   });
 }
 
 void ConvertByteRows(const uint8_t* input, uint16_t rowCount, uint16_t inputRowBytes,
-                     uint16_t width, uint8_t* output) {
-  uint32_t bitsOfValue[256];
-  // ByteColourMap names a picture colour 0..15 for every value once colours are chosen.
-  for (int value = 0; value < 256; ++value) {
-    bitsOfValue[value] = PlaneBits[ColourSlotMap[ByteColourMap[value] & 15]];
-  }
+                     uint16_t width, const PlaneBitsTable& bits, uint8_t* output) {
+  const PlaneBitsTable bitsOfValue = bits;
   ConvertRows(input, rowCount, inputRowBytes, width, output,
               [&bitsOfValue](const uint8_t* in, uint32_t x) { return bitsOfValue[in[x]]; });
 }
 
 void ConvertRgbRows(const uint8_t* input, uint16_t rowCount, uint16_t inputRowBytes,
-                    uint16_t width, uint8_t* output) {
+                    uint16_t width, const PlaneBitsTable& bits, uint8_t* output) {
   uint32_t bitsOfLevel[16];
-  for (int level = 0; level < 16; ++level) bitsOfLevel[level] = PlaneBits[ColourSlotMap[level]];
+  for (int level = 0; level < 16; ++level) bitsOfLevel[level] = bits[level];
   ConvertRows(input, rowCount, inputRowBytes, width, output, [&bitsOfLevel](const uint8_t* in, uint32_t x) {
     const uint8_t* pixel = in + 3 * x;
     return bitsOfLevel[GreyLevel(pixel[2], pixel[1], pixel[0])];

@@ -2,24 +2,32 @@
 // (four bit-plane sections of ceil(width / 8) bytes, plane 0 first).
 #pragma once
 
+#include <array>
 #include <cstdint>
 
-// Converts rowCount rows that lie inputRowBytes apart at input into rowCount
-// PlanarRows written back to back at output. They only look up tables:
-// ColourSlotMap, and ByteColourMap for the byte rows. Pixels past the width
-// read nothing and leave their bits clear.
-using RowConverter = void (*)(const uint8_t* input, uint16_t rowCount, uint16_t inputRowBytes,
-                              uint16_t width, uint8_t* output);
+// What a converter looks up for a pixel: the plane bits of its screen colour
+// (bit n of the colour in bit 0 of byte n), by nibble for 4-bit rows, by
+// palette index for byte rows and by grey level for 24-bit rows.
+using PlaneBitsTable = std::array<uint32_t, 256>;
 
-// 1 bit a pixel: a set bit is colour 15, a clear bit colour 0.
+// The plane bits of a screen colour 0..15.
+uint32_t PlaneBitsOf(uint8_t screenColour);
+
+// Converts rowCount rows that lie inputRowBytes apart at input into rowCount
+// PlanarRows written back to back at output. Pixels past the width read
+// nothing and leave their bits clear.
+using RowConverter = void (*)(const uint8_t* input, uint16_t rowCount, uint16_t inputRowBytes,
+                              uint16_t width, const PlaneBitsTable& bits, uint8_t* output);
+
+// 1 bit a pixel: a set bit is colour 15, a clear bit colour 0 (no table).
 void ConvertMonoRows(const uint8_t* input, uint16_t rowCount, uint16_t inputRowBytes,
-                     uint16_t width, uint8_t* output);
-// Two pixels a byte, high nibble first, through ColourSlotMap.
+                     uint16_t width, const PlaneBitsTable& bits, uint8_t* output);
+// Two pixels a byte, high nibble first.
 void ConvertNibbleRows(const uint8_t* input, uint16_t rowCount, uint16_t inputRowBytes,
-                       uint16_t width, uint8_t* output);
-// One palette index a pixel, through ByteColourMap and ColourSlotMap.
+                       uint16_t width, const PlaneBitsTable& bits, uint8_t* output);
+// One palette index a pixel.
 void ConvertByteRows(const uint8_t* input, uint16_t rowCount, uint16_t inputRowBytes,
-                     uint16_t width, uint8_t* output);
-// Blue, green, red a pixel, through GreyLevel and ColourSlotMap.
+                     uint16_t width, const PlaneBitsTable& bits, uint8_t* output);
+// Blue, green, red a pixel, through GreyLevel.
 void ConvertRgbRows(const uint8_t* input, uint16_t rowCount, uint16_t inputRowBytes,
-                    uint16_t width, uint8_t* output);
+                    uint16_t width, const PlaneBitsTable& bits, uint8_t* output);

@@ -248,11 +248,36 @@ class RowOutput {
     sink_(row, delivered_++);
   }
 
+  // The bytes of an LZW strip, collected into stored rows; each full row is
+  // delivered. A row not complete at the strip's end is dropped.
+  void StartStrip() { fill_ = 0; }
+
+  void PutString(const uint8_t* string, uint16_t length) {
+    if (length <= layout_.rowBytes - fill_) {
+      std::memcpy(row_ + fill_, string, length);
+      fill_ = static_cast<uint16_t>(fill_ + length);
+      if (fill_ == layout_.rowBytes) EndRow();
+      return;
+    }
+    for (uint16_t i = 0; i < length; ++i) Put(string[i]);
+  }
+
+  void Put(uint8_t byte) {
+    row_[fill_++] = byte;
+    if (fill_ == layout_.rowBytes) EndRow();
+  }
+
  private:
+  void EndRow() {
+    Deliver();
+    fill_ = 0;
+  }
+
   RowSink sink_;
   const Layout& layout_;
   uint8_t* row_;
   uint16_t delivered_ = 0;
+  uint16_t fill_ = 0;
 };
 
 // One stored row into the row buffer; false at a short row or broken PackBits data.
@@ -357,18 +382,15 @@ class CodeReader {
 };
 
 // Decodes the codes of one strip into rows until the end code, the end of
-// the bytes read or a code that cannot be in the table. The decoder's state
-// is kept in locals: the row stores could otherwise touch any of it.
-void DecodeLzwCodes(CodeReader& codes, uint8_t* table, const Layout& layout, RowOutput& output) {
+// the bytes read or a code that cannot be in the table.
+void DecodeLzwCodes(CodeReader& codes, uint8_t* table, RowOutput& output) {
   uint16_t* const prefix = reinterpret_cast<uint16_t*>(table);
   uint16_t* const suffix = prefix + TableEntries;
   // Strings are built backwards from the stack's end, so that they lie there
   // in order. Every entry's prefix is a lower code, so a string has fewer
   // than 4096 characters and fits.
   uint8_t* const stackEnd = table + 4 * TableEntries + StackBytes;
-  uint8_t* const row = output.Row();
-  const uint16_t rowBytes = layout.rowBytes;
-  uint16_t fill = 0;  // a row not complete at the strip's end is dropped
+  output.StartStrip();
   uint16_t nextFree = FirstFreeCode;
   uint16_t codeWidth = 9;
   uint16_t limit = 512;
@@ -394,11 +416,7 @@ void DecodeLzwCodes(CodeReader& codes, uint8_t* table, const Layout& layout, Row
     if (code < ClearCode) {
       // A single character, the most frequent string in noisy pictures.
       first = static_cast<uint8_t>(code);
-      row[fill++] = first;
-      if (fill == rowBytes) {
-        output.Deliver();
-        fill = 0;
-      }
+      output.Put(first);
     } else {
       if (fresh || code > nextFree) return;
       uint8_t* start = stackEnd;
@@ -414,23 +432,7 @@ void DecodeLzwCodes(CodeReader& codes, uint8_t* table, const Layout& layout, Row
       }
       first = static_cast<uint8_t>(c);
       *--start = first;
-      const auto length = static_cast<uint16_t>(stackEnd - start);
-      if (length <= rowBytes - fill) {
-        for (uint16_t i = 0; i < length; ++i) row[fill + i] = start[i];
-        fill += length;
-        if (fill == rowBytes) {
-          output.Deliver();
-          fill = 0;
-        }
-      } else {
-        for (uint16_t i = 0; i < length; ++i) {
-          row[fill++] = start[i];
-          if (fill == rowBytes) {
-            output.Deliver();
-            fill = 0;
-          }
-        }
-      }
+      output.PutString(start, static_cast<uint16_t>(stackEnd - start));
     }
     if (!fresh) {
       // The new entry: the previous string and this one's first character.
@@ -459,27 +461,20 @@ void DecodeLzwCodes(CodeReader& codes, uint8_t* table, const Layout& layout, Row
 }
 
 // An LZW strip that starts at the position, decoded from the input buffer.
-int16_t DecodeLzwStrip(const Layout& layout, RowOutput& output) {
-  auto* input = static_cast<uint8_t*>(AllocateMemory(StripInputBytes));
-  if (input == nullptr) return PictureNoMemory;
-  CodeReader codes(input);
-  int16_t result = PictureBadStructure;
-  if (codes.Start()) {
-    auto* table = static_cast<uint8_t*>(AllocateMemory(TableBytes));
-    result = PictureNoMemory;
-    if (table != nullptr) {
-      DecodeLzwCodes(codes, table, layout, output);
-      FreeMemory(table, TableBytes);
-      result = PictureOk;
-    }
-  }
-  FreeMemory(input, StripInputBytes);
-  return result;
+int16_t DecodeLzwStrip(RowOutput& output) {
+  const ArenaBlock input(StripInputBytes);
+  if (input.Empty()) return PictureNoMemory;
+  CodeReader codes(input.Data());
+  if (!codes.Start()) return PictureBadStructure;
+  const ArenaBlock table(TableBytes);
+  if (table.Empty()) return PictureNoMemory;
+  DecodeLzwCodes(codes, table.Data(), output);
+  return PictureOk;
 }
 
 // Decodes the strip that starts at the position.
 int16_t DecodeStrip(const Layout& layout, uint32_t rows, RowOutput& output) {
-  if (layout.compression == LzwCompression) return DecodeLzwStrip(layout, output);
+  if (layout.compression == LzwCompression) return DecodeLzwStrip(output);
   return ReadStripRows(layout, rows, output) ? PictureOk : PictureBadStructure;
 }
 
@@ -507,7 +502,8 @@ bool Decodable(uint16_t compression) {
 }  // namespace
 
 int16_t ReadHeader(PictureDescriptor& descriptor, const std::string& path) {
-  if (!OpenPictureForReading(path, HeaderWindow, false)) return PictureOpenFailed;
+  const PictureFileGuard file(path, HeaderWindow, false);
+  if (!file.Open()) return PictureOpenFailed;
   descriptor.fileSize = static_cast<uint32_t>(PictureFileSize());
   Layout layout;
   const int16_t result = ParseDirectory(layout);
@@ -526,30 +522,20 @@ int16_t ReadHeader(PictureDescriptor& descriptor, const std::string& path) {
     }
     DescribeCompression(descriptor, layout.compression);
   }
-  ClosePictureFile();
-  PictureFileStatus();
   return result;
 }
 
 int16_t DecodeRows(PictureDescriptor& descriptor, const std::string& path) {
-  if (!OpenPictureForReading(path, LargestPictureWindow, false)) return PictureOpenFailed;
+  const PictureFileGuard file(path, LargestPictureWindow, false);
+  if (!file.Open()) return PictureOpenFailed;
   Layout layout;
-  int16_t result = ParseDirectory(layout);
-  if (result == PictureOk && !Decodable(layout.compression)) result = PictureBadStructure;
-  if (result == PictureOk) {
-    const uint32_t rowBytes = RowBufferBytes(PixelClassOf(layout.depth), layout.width);
-    auto* row = static_cast<uint8_t*>(AllocateMemory(rowBytes));
-    if (row == nullptr) {
-      result = PictureNoMemory;
-    } else {
-      RowOutput output(descriptor, layout, row);
-      result = DecodeStrips(layout, output);
-      FreeMemory(row, rowBytes);
-    }
-  }
-  ClosePictureFile();
-  PictureFileStatus();
-  return result;
+  const int16_t result = ParseDirectory(layout);
+  if (result != PictureOk) return result;
+  if (!Decodable(layout.compression)) return PictureBadStructure;
+  const ArenaBlock row(RowBufferBytes(PixelClassOf(layout.depth), layout.width));
+  if (row.Empty()) return PictureNoMemory;
+  RowOutput output(descriptor, layout, row.Data());
+  return DecodeStrips(layout, output);
 }
 
 }  // namespace tiff

@@ -12,10 +12,13 @@ class ColourReductionTest : public ::testing::Test {
  protected:
   void SetUp() override {
     StartColourReduction();
-    ColourHistogram.fill(0);
+    counts.fill(0);
     // Neither near white nor near black, unless a test says so.
-    AnalysisPalette.fill(RgbColour{100, 150, 200});
+    palette.fill(RgbColour{100, 150, 200});
   }
+
+  Palette palette;
+  ColourCounts counts;
 
   static std::array<uint8_t, 16> Places(std::initializer_list<uint8_t> first, uint8_t rest) {
     std::array<uint8_t, 16> places;
@@ -26,42 +29,42 @@ class ColourReductionTest : public ::testing::Test {
 };
 
 TEST_F(ColourReductionTest, StartUpReservesBlackWhiteAndTheGreys) {
-  EXPECT_EQ(ReservedColours, (std::array<uint8_t, 4>{0, 15, 14, 13}));
+  EXPECT_EQ(ReservedColours(), (std::array<uint8_t, 4>{0, 15, 14, 13}));
 }
 
 TEST_F(ColourReductionTest, NearColoursAreMergedIntoTheMostFrequent) {
-  AnalysisPalette.fill(RgbColour{0, 0, 0});
-  AnalysisPalette[10] = {100, 100, 100};
-  AnalysisPalette[11] = {104, 96, 108};  // within 8 of entry 10 in every component
-  AnalysisPalette[12] = {110, 100, 100};  // red 10 away: stays
-  ColourHistogram[10] = 500;
-  ColourHistogram[11] = 300;
-  ColourHistogram[12] = 200;
-  ChooseSixteenColours();
+  palette.fill(RgbColour{0, 0, 0});
+  palette[10] = {100, 100, 100};
+  palette[11] = {104, 96, 108};  // within 8 of entry 10 in every component
+  palette[12] = {110, 100, 100};  // red 10 away: stays
+  counts[10] = 500;
+  counts[11] = 300;
+  counts[12] = 200;
+  ChooseSixteenColours(palette, counts);
   // Black (value 0, unused) first; then 10 and 12 by count, 11 was merged
   // although it is more frequent than 12; the last value repeats.
-  EXPECT_EQ(ChosenColours, Places({0, 10, 12}, 12));
-  EXPECT_EQ(ByteColourMap[11], 1) << "11 is shown as 10";
-  EXPECT_EQ(ByteColourMap[12], 15) << "an index at several places maps to the last";
-  EXPECT_EQ(ByteColourMap[10], 1);
-  EXPECT_EQ(ByteColourMap[200], 0) << "black entries map to black";
+  EXPECT_EQ(ChosenColours(), Places({0, 10, 12}, 12));
+  EXPECT_EQ(ByteColourMap()[11], 1) << "11 is shown as 10";
+  EXPECT_EQ(ByteColourMap()[12], 15) << "an index at several places maps to the last";
+  EXPECT_EQ(ByteColourMap()[10], 1);
+  EXPECT_EQ(ByteColourMap()[200], 0) << "black entries map to black";
 }
 
 TEST_F(ColourReductionTest, MergingTakesValuesByCountAndTheLowerOfATie) {
-  AnalysisPalette[30] = {100, 100, 100};
-  AnalysisPalette[31] = {104, 100, 100};  // near 30, as frequent: the lower value 30 takes it
-  AnalysisPalette[40] = {112, 100, 100};  // near 31 only: 31 is merged, so 40 stays
-  AnalysisPalette[41] = {200, 50, 50};
-  AnalysisPalette[42] = {205, 52, 48};    // near 41 and more frequent: it takes 41
-  ColourHistogram[30] = 50;
-  ColourHistogram[31] = 50;
-  ColourHistogram[40] = 45;
-  ColourHistogram[41] = 45;
-  ColourHistogram[42] = 60;
-  ChooseSixteenColours();
-  EXPECT_EQ(ChosenColours, Places({42, 30, 40}, 40));
-  EXPECT_EQ(ByteColourMap[31], 1) << "31 is shown as 30";
-  EXPECT_EQ(ByteColourMap[41], 0) << "41 is shown as 42";
+  palette[30] = {100, 100, 100};
+  palette[31] = {104, 100, 100};  // near 30, as frequent: the lower value 30 takes it
+  palette[40] = {112, 100, 100};  // near 31 only: 31 is merged, so 40 stays
+  palette[41] = {200, 50, 50};
+  palette[42] = {205, 52, 48};    // near 41 and more frequent: it takes 41
+  counts[30] = 50;
+  counts[31] = 50;
+  counts[40] = 45;
+  counts[41] = 45;
+  counts[42] = 60;
+  ChooseSixteenColours(palette, counts);
+  EXPECT_EQ(ChosenColours(), Places({42, 30, 40}, 40));
+  EXPECT_EQ(ByteColourMap()[31], 1) << "31 is shown as 30";
+  EXPECT_EQ(ByteColourMap()[41], 0) << "41 is shown as 42";
 }
 
 TEST_F(ColourReductionTest, ReservedPlacesForWhiteAndBlack) {
@@ -70,82 +73,82 @@ TEST_F(ColourReductionTest, ReservedPlacesForWhiteAndBlack) {
     std::array<uint8_t, 16> places;
   };
   // Used values 1..20 with counts 100 + value, well apart from each other.
-  auto useTwenty = [] {
+  auto useTwenty = [this] {
     for (int v = 1; v <= 20; ++v) {
-      AnalysisPalette[v] = {static_cast<uint8_t>(60 + 9 * v), static_cast<uint8_t>(200 - 7 * v), 100};
-      ColourHistogram[v] = 100 + v;
+      palette[v] = {static_cast<uint8_t>(60 + 9 * v), static_cast<uint8_t>(200 - 7 * v), 100};
+      counts[v] = 100 + v;
     }
   };
   {
     useTwenty();
-    AnalysisPalette[255] = {250, 240, 230};  // near white, never used
-    ChooseSixteenColours();
-    EXPECT_EQ(ChosenColours, (std::array<uint8_t, 16>{255, 20, 19, 18, 17, 16, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6}));
+    palette[255] = {250, 240, 230};  // near white, never used
+    ChooseSixteenColours(palette, counts);
+    EXPECT_EQ(ChosenColours(), (std::array<uint8_t, 16>{255, 20, 19, 18, 17, 16, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6}));
   }
   {
     SetUp();
     useTwenty();
-    AnalysisPalette[0] = {10, 20, 30};  // black
-    ChooseSixteenColours();
-    EXPECT_EQ(ChosenColours, (std::array<uint8_t, 16>{0, 20, 19, 18, 17, 16, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6}));
+    palette[0] = {10, 20, 30};  // black
+    ChooseSixteenColours(palette, counts);
+    EXPECT_EQ(ChosenColours(), (std::array<uint8_t, 16>{0, 20, 19, 18, 17, 16, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6}));
   }
   {
     SetUp();
     useTwenty();
-    AnalysisPalette[7] = {0, 0, 0};      // a used black and a used white
-    AnalysisPalette[3] = {255, 255, 255};
-    ChooseSixteenColours();
-    EXPECT_EQ(ChosenColours, (std::array<uint8_t, 16>{3, 7, 20, 19, 18, 17, 16, 15, 14, 13, 12, 11, 10, 9, 8, 6}));
+    palette[7] = {0, 0, 0};      // a used black and a used white
+    palette[3] = {255, 255, 255};
+    ChooseSixteenColours(palette, counts);
+    EXPECT_EQ(ChosenColours(), (std::array<uint8_t, 16>{3, 7, 20, 19, 18, 17, 16, 15, 14, 13, 12, 11, 10, 9, 8, 6}));
   }
 }
 
 TEST_F(ColourReductionTest, FewColoursRepeatTheLastOne) {
   const uint8_t values[] = {40, 7, 99, 180, 3};
   const RgbColour colours[] = {{200, 0, 0}, {0, 200, 0}, {0, 0, 200}, {200, 200, 0}, {0, 200, 200}};
-  const int32_t counts[] = {50, 40, 40, 30, 10};
+  const int32_t valueCounts[] = {50, 40, 40, 30, 10};
   for (int i = 0; i < 5; ++i) {
-    AnalysisPalette[values[i]] = colours[i];
-    ColourHistogram[values[i]] = counts[i];
+    palette[values[i]] = colours[i];
+    counts[values[i]] = valueCounts[i];
   }
-  ChooseSixteenColours();
+  ChooseSixteenColours(palette, counts);
   // By count, equal counts in value order.
-  EXPECT_EQ(ChosenColours, Places({40, 7, 99, 180, 3}, 3));
-  EXPECT_EQ(ByteColourMap[40], 0);
-  EXPECT_EQ(ByteColourMap[7], 1);
-  EXPECT_EQ(ByteColourMap[99], 2);
-  EXPECT_EQ(ByteColourMap[180], 3);
-  EXPECT_EQ(ByteColourMap[3], 15);
+  EXPECT_EQ(ChosenColours(), Places({40, 7, 99, 180, 3}, 3));
+  EXPECT_EQ(ByteColourMap()[40], 0);
+  EXPECT_EQ(ByteColourMap()[7], 1);
+  EXPECT_EQ(ByteColourMap()[99], 2);
+  EXPECT_EQ(ByteColourMap()[180], 3);
+  EXPECT_EQ(ByteColourMap()[3], 15);
   // Unused entries (100, 150, 200) are nearest to (0, 200, 200): sum 150,
   // against 250 for (0, 0, 200).
-  EXPECT_EQ(NearestColours[0], 3);
+  EXPECT_EQ(NearestColours()[0], 3);
   EXPECT_EQ(ChosenPictureColours()[2], (RgbColour{0, 0, 200}));
 }
 
 TEST_F(ColourReductionTest, NearestTieGoesToTheEarlierPlace) {
-  AnalysisPalette[1] = {100, 100, 100};
-  AnalysisPalette[2] = {120, 100, 100};
-  AnalysisPalette[3] = {110, 100, 100};  // 10 from both
-  ColourHistogram[1] = 10;
-  ColourHistogram[2] = 20;
-  ChooseSixteenColours();
-  EXPECT_EQ(ChosenColours[0], 2);
-  EXPECT_EQ(ChosenColours[1], 1);
-  EXPECT_EQ(NearestColours[3], 2);
+  palette[1] = {100, 100, 100};
+  palette[2] = {120, 100, 100};
+  palette[3] = {110, 100, 100};  // 10 from both
+  counts[1] = 10;
+  counts[2] = 20;
+  ChooseSixteenColours(palette, counts);
+  EXPECT_EQ(ChosenColours()[0], 2);
+  EXPECT_EQ(ChosenColours()[1], 1);
+  EXPECT_EQ(NearestColours()[3], 2);
 }
 
 TEST_F(ColourReductionTest, DefaultPaletteKeepsItsPlaces) {
   SixteenColours colours;
   std::copy(DefaultPalette.begin(), DefaultPalette.end(), colours.begin());
   AssignScreenColours(colours);
-  for (uint8_t i = 0; i < 16; ++i) EXPECT_EQ(ColourSlotMap[i], i);
-  EXPECT_EQ(ScreenColours, colours);
+  for (uint8_t i = 0; i < 16; ++i) EXPECT_EQ(ColourSlotMap()[i], i);
+  EXPECT_EQ(AssignedScreenColours(), colours);
 }
 
 TEST_F(ColourReductionTest, GreyLevelsAroundTheReservedColours) {
   AssignScreenColours(GreyPalette);
   const std::array<uint8_t, 16> expected = {0, 1, 2, 3, 4, 5, 6, 7, 13, 8, 9, 10, 14, 11, 12, 15};
-  EXPECT_EQ(ColourSlotMap, expected);
-  for (int level = 0; level < 16; ++level) EXPECT_EQ(ScreenColours[expected[level]], GreyPalette[level]);
+  EXPECT_EQ(ColourSlotMap(), expected);
+  for (int level = 0; level < 16; ++level) EXPECT_EQ(AssignedScreenColours()[expected[level]], GreyPalette[level]);
 }
 
 TEST_F(ColourReductionTest, ReservedChoiceIsNotAPlainMinimum) {
@@ -154,15 +157,15 @@ TEST_F(ColourReductionTest, ReservedChoiceIsNotAPlainMinimum) {
   colours[4] = {0, 0, 19};  // weighted 209, plain 19
   colours[6] = {15, 0, 0};  // weighted 450: within 500 of 209, plain 15 is smaller
   AssignScreenColours(colours);
-  EXPECT_EQ(ColourSlotMap[6], 0);
-  EXPECT_EQ(ScreenColours[0], (RgbColour{15, 0, 0}));
+  EXPECT_EQ(ColourSlotMap()[6], 0);
+  EXPECT_EQ(AssignedScreenColours()[0], (RgbColour{15, 0, 0}));
   // Among equal candidates the later one wins: the last whites become white
   // and light grey; grey goes to (0, 0, 19), the rest fill 1 to 12 in order.
-  EXPECT_EQ(ColourSlotMap[15], 15);
-  EXPECT_EQ(ColourSlotMap[14], 14);
-  EXPECT_EQ(ColourSlotMap[4], 13);
-  EXPECT_EQ(ColourSlotMap[0], 1);
-  EXPECT_EQ(ColourSlotMap[13], 12);
+  EXPECT_EQ(ColourSlotMap()[15], 15);
+  EXPECT_EQ(ColourSlotMap()[14], 14);
+  EXPECT_EQ(ColourSlotMap()[4], 13);
+  EXPECT_EQ(ColourSlotMap()[0], 1);
+  EXPECT_EQ(ColourSlotMap()[13], 12);
 }
 
 TEST_F(ColourReductionTest, GreyLevelWeights) {

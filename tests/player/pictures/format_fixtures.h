@@ -1,5 +1,6 @@
-// Small picture files built in the tests of the GIF, BMP and TIFF readers:
-// numbers in either byte order, an LZW encoder and the code packers.
+// Small picture files built in the tests of the GIF, BMP and TIFF readers and
+// of the loader: numbers in either byte order, an LZW encoder, the code
+// packers and GIF files.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -175,6 +176,61 @@ inline std::string TiffNumbers(bool motorola, const std::vector<uint32_t>& value
   for (uint32_t v : values) out += longs ? (motorola ? Be32(v) : Le32(v)) : (motorola ? Be16(v) : Le16(v));
   return out;
 }
+
+// A colour table of 2^(bits) entries, entry i = (i, 255 - i, i / 2).
+inline std::string ColourTable(unsigned bits) {
+  std::string table;
+  for (unsigned i = 0; i < (1u << bits); ++i) {
+    table += static_cast<char>(i);
+    table += static_cast<char>(255 - i);
+    table += static_cast<char>(i / 2);
+  }
+  return table;
+}
+
+inline std::string Screen(uint16_t width, uint16_t height, uint8_t flags, uint8_t background = 0) {
+  return "GIF89a" + Le16(width) + Le16(height) + static_cast<char>(flags) +
+         static_cast<char>(background) + '\0';
+}
+
+// An image descriptor with its local table, the code size byte and the data.
+inline std::string Image(uint16_t width, uint16_t height, uint8_t flags, const std::string& localTable,
+                  uint8_t minimumCodeSize, const std::string& data) {
+  return "," + Le16(0) + Le16(0) + Le16(width) + Le16(height) + static_cast<char>(flags) + localTable +
+         static_cast<char>(minimumCodeSize) + data;
+}
+
+inline std::string EncodedImage(uint16_t width, uint16_t height, const std::vector<uint8_t>& pixels,
+                         uint8_t minimumCodeSize, uint8_t flags = 0, const std::string& localTable = {}) {
+  return Image(width, height, flags, localTable, minimumCodeSize,
+               PackGifCodes(LzwCodes(pixels, minimumCodeSize, FullTable::KeepGoing), minimumCodeSize));
+}
+
+// The interlace bit of an image descriptor's flags.
+constexpr uint8_t InterlacedFlag = 0x40;
+
+// A GIF with a global table of 2^bits colours and one image of the pixels,
+// given in the order the file stores them.
+inline std::string SimpleGif(uint16_t width, uint16_t height, unsigned bits, const std::vector<uint8_t>& pixels,
+                             uint8_t imageFlags = 0) {
+  const uint8_t codeSize = static_cast<uint8_t>(std::max(2u, bits));
+  return Screen(width, height, static_cast<uint8_t>(0x80 | (bits - 1))) + ColourTable(bits) +
+         EncodedImage(width, height, pixels, codeSize, imageFlags) + ";";
+}
+
+// Rows given top to bottom in the order an interlaced GIF stores them.
+inline std::vector<uint8_t> InterlacedOrder(const std::vector<uint8_t>& pixels, uint16_t width, uint16_t height) {
+  std::vector<uint8_t> stored;
+  const uint16_t starts[4] = {0, 4, 2, 1}, steps[4] = {8, 8, 4, 2};
+  for (int pass = 0; pass < 4; ++pass) {
+    for (uint32_t row = starts[pass]; row < height; row += steps[pass]) {
+      stored.insert(stored.end(), pixels.begin() + row * width, pixels.begin() + (row + 1) * width);
+    }
+  }
+  return stored;
+}
+
+
 
 // Rows handed to the row sink, with the bytes a row of the picture holds.
 struct SinkRecord {

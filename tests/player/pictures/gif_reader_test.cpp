@@ -14,42 +14,6 @@ using namespace std::string_literals;
 
 const PictureReader Gif{gif::ReadHeader, gif::DecodeRows};
 
-// A colour table of 2^(bits) entries, entry i = (i, 255 - i, i / 2).
-std::string ColourTable(unsigned bits) {
-  std::string table;
-  for (unsigned i = 0; i < (1u << bits); ++i) {
-    table += static_cast<char>(i);
-    table += static_cast<char>(255 - i);
-    table += static_cast<char>(i / 2);
-  }
-  return table;
-}
-
-std::string Screen(uint16_t width, uint16_t height, uint8_t flags, uint8_t background = 0) {
-  return "GIF89a" + Le16(width) + Le16(height) + static_cast<char>(flags) +
-         static_cast<char>(background) + '\0';
-}
-
-// An image descriptor with its local table, the code size byte and the data.
-std::string Image(uint16_t width, uint16_t height, uint8_t flags, const std::string& localTable,
-                  uint8_t minimumCodeSize, const std::string& data) {
-  return "," + Le16(0) + Le16(0) + Le16(width) + Le16(height) + static_cast<char>(flags) + localTable +
-         static_cast<char>(minimumCodeSize) + data;
-}
-
-std::string EncodedImage(uint16_t width, uint16_t height, const std::vector<uint8_t>& pixels,
-                         uint8_t minimumCodeSize, uint8_t flags = 0, const std::string& localTable = {}) {
-  return Image(width, height, flags, localTable, minimumCodeSize,
-               PackGifCodes(LzwCodes(pixels, minimumCodeSize, FullTable::KeepGoing), minimumCodeSize));
-}
-
-// A GIF with a global table of 2^bits colours and one image of the pixels.
-std::string SimpleGif(uint16_t width, uint16_t height, unsigned bits, const std::vector<uint8_t>& pixels) {
-  const uint8_t codeSize = static_cast<uint8_t>(std::max(2u, bits));
-  return Screen(width, height, static_cast<uint8_t>(0x80 | (bits - 1))) + ColourTable(bits) +
-         EncodedImage(width, height, pixels, codeSize) + ";";
-}
-
 std::vector<uint8_t> Pattern(size_t count, unsigned colours, unsigned seed) {
   std::mt19937 random(seed);
   std::vector<uint8_t> pixels(count);
@@ -224,7 +188,6 @@ TEST_F(GifReaderTest, BrokenFilesGiveTheirResults) {
       {"next free code right after a clear", screen + Image(4, 1, 0, "", 2, PackGifCodes({4, 6, 5}, 2)) + ";", 0, 2},
       {"code stream ends without an end code", screen + Image(4, 1, 0, "", 2, "\x01\x0C" + std::string(1, '\0')), 0, 2},
       {"sub-block cut short by the file's end", screen + Image(4, 1, 0, "", 2, good.substr(0, 2)), 0, 2},
-      {"interlaced image", screen + Image(4, 1, 0x40, "", 2, good) + ";", 0, 11},
       {"no pixels", screen + Image(0, 1, 0, "", 2, good) + ";", 2, 2},
   };
   for (const Case& c : cases) {
@@ -242,25 +205,53 @@ TEST_F(GifReaderTest, BrokenFilesGiveTheirResults) {
   EXPECT_EQ(Gif.DecodeRows(descriptor, "C:\\MISSING.GIF"), PictureOpenFailed);
 }
 
-TEST_F(GifReaderTest, InterlacedImageKeepsItsFlagsInTheDescriptor) {
-  const std::string path = Write("inter.gif", Screen(4, 1, 0x81) + ColourTable(2) +
-                                                  Image(4, 1, 0x40, "", 2, PackGifCodes({4, 1, 2, 3, 0, 5}, 2)) + ";");
-  PictureDescriptor descriptor;
-  ASSERT_EQ(Gif.ReadHeader(descriptor, path), PictureOk);
-  EXPECT_EQ(Decode(Gif, path, descriptor), PictureUnknownFormat);
-  EXPECT_EQ(descriptor.imageFlags, 0x40);
-  EXPECT_TRUE(Sink().rows.empty());
+// The rows of an interlaced image come in the order of its passes, each
+// with its own number, also where a pass holds no rows.
+TEST_F(GifReaderTest, InterlacedRowsComeInTheOrderOfTheirPasses) {
+  struct Case {
+    uint16_t height;
+    std::vector<uint16_t> order;
+  };
+  const Case cases[] = {
+      {1, {0}},
+      {2, {0, 1}},
+      {3, {0, 2, 1}},
+      {4, {0, 2, 1, 3}},
+      {5, {0, 4, 2, 1, 3}},
+      {6, {0, 4, 2, 1, 3, 5}},
+      {7, {0, 4, 2, 6, 1, 3, 5}},
+      {8, {0, 4, 2, 6, 1, 3, 5, 7}},
+      {9, {0, 8, 4, 2, 6, 1, 3, 5, 7}},
+      {13, {0, 8, 4, 12, 2, 6, 10, 1, 3, 5, 7, 9, 11}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("height " + std::to_string(c.height));
+    // Every row shows its own number, so the stored order is c.order.
+    std::vector<uint8_t> pixels;
+    for (uint16_t row : c.order) pixels.insert(pixels.end(), 3, static_cast<uint8_t>(row));
+    const std::string path = Write("inter.gif", SimpleGif(3, c.height, 8, pixels, InterlacedFlag));
+    PictureDescriptor descriptor;
+    ASSERT_EQ(Gif.ReadHeader(descriptor, path), PictureOk);
+    EXPECT_TRUE(descriptor.interlaced);
+    ASSERT_EQ(Decode(Gif, path, descriptor), PictureOk);
+    EXPECT_EQ(Sink().numbers, c.order);
+    for (size_t k = 0; k < c.order.size(); ++k) {
+      EXPECT_EQ(Sink().rows[k], std::vector<uint8_t>(3, static_cast<uint8_t>(c.order[k])));
+    }
+  }
 }
 
 TEST_F(GifReaderTest, TablesThatCannotBeHadGiveNoMemory) {
-  const std::string path = Write("a.gif", SimpleGif(10, 2, 4, Pattern(20, 16, 5)));
-  PictureDescriptor descriptor;
-  ASSERT_EQ(Gif.ReadHeader(descriptor, path), PictureOk);
-  // Room for the file reader's window, not for the 16384 bytes of tables.
-  StartMemory(16000);
-  freeAtStart = FreeMemory();
-  EXPECT_EQ(Decode(Gif, path, descriptor), PictureNoMemory);
-  EXPECT_TRUE(Sink().rows.empty());
+  for (uint8_t flags : {uint8_t{0}, InterlacedFlag}) {
+    const std::string path = Write("a.gif", SimpleGif(10, 2, 4, Pattern(20, 16, 5), flags));
+    PictureDescriptor descriptor;
+    ASSERT_EQ(Gif.ReadHeader(descriptor, path), PictureOk);
+    // Room for the file reader's window, not for the 16384 bytes of tables.
+    StartMemory(16000);
+    freeAtStart = FreeMemory();
+    EXPECT_EQ(Decode(Gif, path, descriptor), PictureNoMemory) << int(flags);
+    EXPECT_TRUE(Sink().rows.empty());
+  }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "platform/dos/dos_file.h"
 #include "platform/dos/machine_config.h"
 #include "platform/dos/memory_arena.h"
+#include "player/core/player_reset.h"
 #include "player/display/picture_store.h"
 #include "player/pictures/picture_loader.h"
 #include "tests/test_support.h"
@@ -382,7 +383,7 @@ TEST_F(PcxReaderTest, DamagedFilesGiveTheirResults) {
   };
   StartMemory(500000);
   StreamBuffer = StreamBufferRecord();
-  StartPictureStoreModule();
+  ResetPlayer();
   OpenStreamBuffer(32000);
   OpenPictureStore("C:\\picture.tmp", 156000);
   for (const Case& c : cases) {
@@ -410,7 +411,7 @@ TEST_F(PcxReaderTest, DamagedFilesGiveTheirResults) {
 // written out of bounds.
 TEST_F(PcxReaderTest, DamagedVariantsNeverGoOutOfBounds) {
   StreamBuffer = StreamBufferRecord();
-  StartPictureStoreModule();
+  ResetPlayer();
   OpenStreamBuffer(32000);
   OpenPictureStore("C:\\picture.tmp", 156000);
   std::vector<std::string> good;

@@ -11,6 +11,7 @@
 #include "platform/dos/dos_file.h"
 #include "platform/dos/machine_config.h"
 #include "platform/dos/memory_arena.h"
+#include "player/core/player_reset.h"
 #include "player/display/picture_store.h"
 #include "player/pictures/picture_loader.h"
 #include "tests/test_support.h"
@@ -27,7 +28,7 @@ class PictureCorpusTest : public ::testing::Test {
     StartDosFiles();
     StartMemory(500000);
     StreamBuffer = StreamBufferRecord();
-    StartPictureStoreModule();
+    ResetPlayer();
     OpenStreamBuffer(32000);
     OpenPictureStore("T:\\PICTURE.TMP", 156000);
     TakeIoError();
@@ -85,7 +86,7 @@ TEST_F(PictureCorpusTest, EveryFileEndsWithAResultCodeAndKeepsNoMemory) {
   const std::map<std::string, int16_t> known = {
       {"hopper.gif", 0},                 // 8-bit, global table
       {"no_palette.gif", 0},
-      {"text_mono.gif", 11},             // interlaced
+      {"text_mono.gif", 0},              // interlaced, 30 rows
       {"issue_2811.gif", 2},             // code size 11
       {"hopper.bmp", 0},                 // 24 bits
       {"bmp/g/pal1.bmp", 0},

@@ -29,7 +29,7 @@ class PictureFileReaderTest : public ::testing::Test {
   }
 
   void TearDown() override {
-    if (PictureFileReader.open) ClosePictureFile();
+    if (PictureFileIsOpen()) ClosePictureFile();
     PictureFileStatus();
     MutableMachine().drives = {{'C', "/"}};
     StartDosFiles();
@@ -40,7 +40,7 @@ class PictureFileReaderTest : public ::testing::Test {
     AssignPictureFile("C:\\pic.dat");
     OpenPictureFile(window, centred);
     ASSERT_EQ(PictureFileStatus(), 0);
-    ASSERT_TRUE(PictureFileReader.open);
+    ASSERT_TRUE(PictureFileIsOpen());
   }
 
   // Reads count bytes at position and checks them against the file.
@@ -64,13 +64,13 @@ TEST_F(PictureFileReaderTest, WindowSizeOfTheRequestTakenFromTheArena) {
   for (const Case& c : cases) {
     uint32_t freeBefore = FreeMemory();
     OpenFileOf(100, c.requested, false);
-    EXPECT_EQ(PictureFileReader.windowSize, c.window) << c.requested;
-    EXPECT_EQ(PictureFileReader.halfSize, c.window / 2) << c.requested;
+    EXPECT_EQ(CurrentPictureWindow().size, c.window) << c.requested;
+    EXPECT_EQ(CurrentPictureWindow().halfSize, c.window / 2) << c.requested;
     EXPECT_GE(freeBefore - FreeMemory(), static_cast<uint32_t>(c.window)) << c.requested;
     EXPECT_EQ(PictureFileSize(), 100);
     ClosePictureFile();
     EXPECT_EQ(PictureFileStatus(), 0);
-    EXPECT_FALSE(PictureFileReader.open);
+    EXPECT_FALSE(PictureFileIsOpen());
     EXPECT_EQ(FreeMemory(), freeBefore) << c.requested;
   }
 }
@@ -78,8 +78,8 @@ TEST_F(PictureFileReaderTest, WindowSizeOfTheRequestTakenFromTheArena) {
 TEST_F(PictureFileReaderTest, BytesComeFromTheWindowAfterOneRefill) {
   OpenFileOf(100, 1000, false);
   EXPECT_EQ(ReadPictureByte(), FileByte(0));
-  EXPECT_EQ(PictureFileReader.windowStart, 0);
-  EXPECT_EQ(PictureFileReader.windowEnd, 100);
+  EXPECT_EQ(CurrentPictureWindow().start, 0);
+  EXPECT_EQ(CurrentPictureWindow().end, 100);
   // Changing the file now shows whether the reader goes back to it.
   WriteHostFile(scratch.File("pic.dat"), std::string(100, 'x'));
   for (int32_t i = 1; i < 100; ++i) ASSERT_EQ(ReadPictureByte(), FileByte(i)) << i;
@@ -119,37 +119,37 @@ TEST_F(PictureFileReaderTest, WindowIsMovedBackToEndAtTheFileEnd) {
   SeekPictureFile(5000 - 769);
   EXPECT_EQ(ReadPictureByte(), FileByte(5000 - 769));
   ExpectBlockAt(5000 - 768, 768);
-  EXPECT_EQ(PictureFileReader.windowStart, 4000);
-  EXPECT_EQ(PictureFileReader.windowEnd, 5000);
+  EXPECT_EQ(CurrentPictureWindow().start, 4000);
+  EXPECT_EQ(CurrentPictureWindow().end, 5000);
   // A file smaller than the window is held whole.
   ClosePictureFile();
   OpenFileOf(300, 1000, false);
   ExpectBlockAt(200, 50);
-  EXPECT_EQ(PictureFileReader.windowStart, 0);
-  EXPECT_EQ(PictureFileReader.windowEnd, 300);
+  EXPECT_EQ(CurrentPictureWindow().start, 0);
+  EXPECT_EQ(CurrentPictureWindow().end, 300);
 }
 
 TEST_F(PictureFileReaderTest, CentredWindowServesABackwardWalk) {
   OpenFileOf(100000, 8192, true);
   ExpectBlockAt(90000, 320);
-  EXPECT_EQ(PictureFileReader.windowStart, 85904);
-  EXPECT_EQ(PictureFileReader.windowEnd, 94096);
+  EXPECT_EQ(CurrentPictureWindow().start, 85904);
+  EXPECT_EQ(CurrentPictureWindow().end, 94096);
   // While the walk stays in the window the changed file is not read.
   WriteHostFile(scratch.File("pic.dat"), std::string(100000, 'x'));
   int32_t position = 90000 - 320;
   for (; position >= 85904; position -= 320) {
     ExpectBlockAt(position, 320);
-    ASSERT_EQ(PictureFileReader.windowStart, 85904) << position;
+    ASSERT_EQ(CurrentPictureWindow().start, 85904) << position;
   }
   // The first read below the window centres a new one on it.
   WriteHostFile(scratch.File("pic.dat"), FileOf(100000));
   ExpectBlockAt(position, 320);
-  EXPECT_EQ(PictureFileReader.windowStart, position - 4096);
-  EXPECT_EQ(PictureFileReader.windowEnd, position + 4096);
+  EXPECT_EQ(CurrentPictureWindow().start, position - 4096);
+  EXPECT_EQ(CurrentPictureWindow().end, position + 4096);
   // Near the start the window keeps its length.
   ExpectBlockAt(1000, 320);
-  EXPECT_EQ(PictureFileReader.windowStart, 0);
-  EXPECT_EQ(PictureFileReader.windowEnd, 8192);
+  EXPECT_EQ(CurrentPictureWindow().start, 0);
+  EXPECT_EQ(CurrentPictureWindow().end, 8192);
 }
 
 TEST_F(PictureFileReaderTest, BlocksLargerThanTheWindowAreReadDirectly) {
@@ -162,10 +162,10 @@ TEST_F(PictureFileReaderTest, BlocksLargerThanTheWindowAreReadDirectly) {
   for (const Case& c : cases) {
     OpenFileOf(30000, 8192, c.centred);
     ExpectBlockAt(100, c.count);
-    EXPECT_FALSE(PictureFileReader.windowValid);
+    EXPECT_FALSE(CurrentPictureWindow().valid);
     EXPECT_EQ(ReadPictureByte(), FileByte(100 + c.count));
-    EXPECT_TRUE(PictureFileReader.windowValid);
-    EXPECT_LE(PictureFileReader.windowStart, 100 + c.count);
+    EXPECT_TRUE(CurrentPictureWindow().valid);
+    EXPECT_LE(CurrentPictureWindow().start, 100 + c.count);
     ClosePictureFile();
   }
 }
@@ -196,7 +196,7 @@ TEST_F(PictureFileReaderTest, ShortAndFailedReads) {
   AssignPictureFile("C:\\missing.pcx");
   OpenPictureFile(1000, false);
   EXPECT_NE(PictureFileStatus(), 0);
-  EXPECT_FALSE(PictureFileReader.open);
+  EXPECT_FALSE(PictureFileIsOpen());
   EXPECT_FALSE(OpenPictureForReading("C:\\missing.pcx", 1000, false));
   EXPECT_EQ(PictureFileStatus(), 0);
 }

@@ -12,8 +12,10 @@
 #include "platform/dos/memory_arena.h"
 #include "player/base/directories.h"
 #include "player/display/drawing.h"
+#include "player/core/player_reset.h"
 #include "player/display/picture_store.h"
 #include "player/pictures/colour_reduction.h"
+#include "tests/player/pictures/format_fixtures.h"
 #include "tests/test_support.h"
 
 namespace {
@@ -79,7 +81,7 @@ class PictureLoaderTest : public ::testing::Test {
     StartDosFiles();
     StartMemory(600000);
     StreamBuffer = StreamBufferRecord();
-    StartPictureStoreModule();
+    ResetPlayer();
     OpenStreamBuffer(32000);
     OpenPictureStore("C:\\picture.tmp", 156000);
     TakeIoError();
@@ -172,7 +174,7 @@ TEST_F(PictureLoaderTest, AnalysisPassCountsEveryPixelOfTheWidth) {
   fake.rowByte = [](uint32_t, uint32_t i) { return static_cast<uint8_t>(i < 16 ? 100 + i : i - 15); };
   ASSERT_EQ(LoadPictureWith(FakeReader, "x", false), 0);
   // Equal counts: the lower value first.
-  EXPECT_EQ(ChosenColours,
+  EXPECT_EQ(ChosenColours(),
             (std::array<uint8_t, 16>{1, 2, 3, 4, 5, 100, 101, 102, 103, 104, 105, 106, 107, 108, 109, 110}));
 }
 
@@ -273,6 +275,69 @@ TEST_F(PictureLoaderTest, StoredPixelsByClass) {
     ASSERT_EQ(PlanarPixel(row, 2, x), screenOfLevel[level]) << x;
   }
   EXPECT_EQ(PicturePalette[14], (RgbColour{192, 192, 192}));
+}
+
+// What a load leaves: the result, the picture's palette and every stored row.
+struct LoadedPicture {
+  int16_t result = 0;
+  std::vector<RgbColour> palette;
+  std::vector<std::vector<uint8_t>> rows;
+  uint32_t memoryTaken = 0;
+
+  bool operator==(const LoadedPicture&) const = default;
+};
+
+// An interlaced GIF loads as the same picture stored top to bottom does: the
+// same result, palette and store, at every depth and at heights that are not
+// multiples of 8, and it gives back all memory it took.
+TEST_F(PictureLoaderTest, InterlacedGifLoadsAsItsPlainTwin) {
+  const uint16_t width = 19;
+  auto load = [&](const std::string& file, uint16_t height) {
+    WriteHostFile(scratch.File("pic.gif"), file);
+    LoadedPicture loaded;
+    const uint32_t freeBefore = FreeMemory();
+    loaded.result = LoadPicture("C:\\pic.gif", false);
+    loaded.memoryTaken = freeBefore - FreeMemory();
+    loaded.palette.assign(PicturePalette.begin(), PicturePalette.begin() + 16);
+    for (int y = 0; y < height; ++y) loaded.rows.push_back(StoredRow(y, width));
+    return loaded;
+  };
+  for (unsigned bits : {1u, 3u, 4u, 8u}) {
+    for (uint16_t height : {1, 2, 3, 5, 7, 8, 9, 13, 30}) {
+      SCOPED_TRACE(std::to_string(bits) + " bits, height " + std::to_string(height));
+      std::vector<uint8_t> pixels;
+      for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) pixels.push_back(static_cast<uint8_t>((3 * x + 5 * y + x * y) % (1 << bits)));
+      }
+      const LoadedPicture plain = load(fixtures::SimpleGif(width, height, bits, pixels), height);
+      ASSERT_EQ(plain.result, PictureOk);
+      EXPECT_EQ(plain.memoryTaken, 0u);
+      const LoadedPicture interlaced = load(
+          fixtures::SimpleGif(width, height, bits, fixtures::InterlacedOrder(pixels, width, height),
+                              fixtures::InterlacedFlag),
+          height);
+      EXPECT_TRUE(interlaced == plain);
+    }
+  }
+}
+
+// An interlaced image whose codes end after its first pass: its rows are in
+// place, the others colour 0, as the rows after an early end of any picture.
+TEST_F(PictureLoaderTest, RowsAnInterlacedGifLeavesOutAreColourZero) {
+  const uint16_t width = 10, height = 13;
+  std::vector<uint8_t> firstPass;  // rows 0 and 8
+  for (int i = 0; i < 2 * width; ++i) firstPass.push_back(static_cast<uint8_t>(1 + i % 15));
+  WriteHostFile(scratch.File("part.gif"),
+                fixtures::SimpleGif(width, height, 4, firstPass, fixtures::InterlacedFlag));
+  ASSERT_EQ(LoadPicture("C:\\part.gif", false), PictureOk);
+  EXPECT_EQ(PictureStoreSize(), height * 4 * 2);
+  for (int y = 0; y < height; ++y) {
+    const std::vector<uint8_t> row = StoredRow(y, width);
+    for (int x = 0; x < width; ++x) {
+      const int expected = y == 0 || y == 8 ? ColourSlotMap()[firstPass[(y / 8) * width + x]] : 0;
+      EXPECT_EQ(PlanarPixel(row, 2, x), expected) << "row " << y << " pixel " << x;
+    }
+  }
 }
 
 TEST_F(PictureLoaderTest, FailuresBeforeTheConversionLeaveTheStoreAlone) {

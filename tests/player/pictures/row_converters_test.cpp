@@ -4,9 +4,12 @@
 
 #include <vector>
 
-#include "player/pictures/colour_reduction.h"
-
 namespace {
+
+// Screen colours the tables below stand for: nibbles and grey levels by
+// slot, byte values by slot of their picture colour.
+int Slot(int colour) { return (colour * 7 + 3) % 16; }
+int ByteColour(int value) { return Slot((value / 3) % 16); }
 
 // Colour of pixel x of a PlanarRow, read plane by plane.
 int PlanarPixel(const uint8_t* row, int planeBytes, int x) {
@@ -22,18 +25,21 @@ struct Shape {
 class RowConvertersTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (int i = 0; i < 16; ++i) ColourSlotMap[i] = static_cast<uint8_t>((i * 7 + 3) % 16);
-    for (int v = 0; v < 256; ++v) ByteColourMap[v] = static_cast<uint8_t>((v / 3) % 16);
+    for (int v = 0; v < 256; ++v) {
+      slotBits[v] = PlaneBitsOf(static_cast<uint8_t>(Slot(v % 16)));
+      byteBits[v] = PlaneBitsOf(static_cast<uint8_t>(ByteColour(v)));
+    }
   }
 
   // Runs a converter over rows of exactly the given size (so that a read past
   // them shows under the address sanitizer) and checks every pixel against
   // expected(row, x); bits past the width must stay clear.
   template <typename Expected>
-  void Check(RowConverter convert, const Shape& shape, const std::vector<uint8_t>& input, Expected expected) {
+  void Check(RowConverter convert, const Shape& shape, const std::vector<uint8_t>& input, const PlaneBitsTable& bits,
+             Expected expected) {
     int planeBytes = (shape.width + 7) / 8;
     std::vector<uint8_t> output(static_cast<size_t>(shape.rows) * 4 * planeBytes, 0xA5);
-    convert(input.data(), shape.rows, shape.stride, shape.width, output.data());
+    convert(input.data(), shape.rows, shape.stride, shape.width, bits, output.data());
     for (int r = 0; r < shape.rows; ++r) {
       const uint8_t* row = output.data() + r * 4 * planeBytes;
       for (int x = 0; x < shape.width; ++x) {
@@ -48,6 +54,9 @@ class RowConvertersTest : public ::testing::Test {
     for (size_t i = 0; i < input.size(); ++i) input[i] = static_cast<uint8_t>(i * 37 + i / 7);
     return input;
   }
+
+  PlaneBitsTable slotBits;
+  PlaneBitsTable byteBits;
 };
 
 const Shape Shapes[] = {{16, 1, 0}, {10, 3, 0}, {13, 2, 0}, {1, 4, 0}, {640, 2, 0}};
@@ -56,36 +65,36 @@ TEST_F(RowConvertersTest, MonoCopiesEachByteToAllPlanes) {
   for (Shape shape : Shapes) {
     int bytes = (shape.width + 7) / 8;
     shape.stride = static_cast<uint16_t>(bytes + 1);
-    Check(ConvertMonoRows, shape, Input(shape, bytes),
+    Check(ConvertMonoRows, shape, Input(shape, bytes), slotBits,
           [](const uint8_t* row, int x) { return (row[x / 8] >> (7 - x % 8) & 1) ? 15 : 0; });
   }
 }
 
-TEST_F(RowConvertersTest, NibblesGoThroughTheSlotMap) {
+TEST_F(RowConvertersTest, NibblesGoThroughTheirTable) {
   for (Shape shape : Shapes) {
     int bytes = (shape.width * 4 + 7) / 8;
     shape.stride = static_cast<uint16_t>(bytes + 3);
-    Check(ConvertNibbleRows, shape, Input(shape, bytes), [](const uint8_t* row, int x) {
+    Check(ConvertNibbleRows, shape, Input(shape, bytes), slotBits, [](const uint8_t* row, int x) {
       int nibble = x % 2 == 0 ? row[x / 2] >> 4 : row[x / 2] & 15;
-      return static_cast<int>(ColourSlotMap[nibble]);
+      return Slot(nibble);
     });
   }
 }
 
-TEST_F(RowConvertersTest, BytesGoThroughBothMaps) {
+TEST_F(RowConvertersTest, BytesGoThroughTheirTable) {
   for (Shape shape : Shapes) {
     shape.stride = shape.width;
-    Check(ConvertByteRows, shape, Input(shape, shape.width),
-          [](const uint8_t* row, int x) { return static_cast<int>(ColourSlotMap[ByteColourMap[row[x]]]); });
+    Check(ConvertByteRows, shape, Input(shape, shape.width), byteBits,
+          [](const uint8_t* row, int x) { return ByteColour(row[x]); });
   }
 }
 
 TEST_F(RowConvertersTest, RgbPixelsBecomeGreyLevels) {
   for (Shape shape : Shapes) {
     shape.stride = static_cast<uint16_t>(shape.width * 3 + 1);
-    Check(ConvertRgbRows, shape, Input(shape, shape.width * 3), [](const uint8_t* row, int x) {
+    Check(ConvertRgbRows, shape, Input(shape, shape.width * 3), slotBits, [](const uint8_t* row, int x) {
       const uint8_t* p = row + 3 * x;  // blue, green, red
-      return static_cast<int>(ColourSlotMap[(30 * p[2] + 59 * p[1] + 11 * p[0]) / 1600]);
+      return Slot((30 * p[2] + 59 * p[1] + 11 * p[0]) / 1600);
     });
   }
 }
@@ -93,8 +102,8 @@ TEST_F(RowConvertersTest, RgbPixelsBecomeGreyLevels) {
 TEST_F(RowConvertersTest, BitsPastTheWidthStayClear) {
   const uint8_t input[3 * 3] = {255, 255, 255, 255, 255, 255, 255, 255, 255};
   uint8_t output[4] = {0xFF, 0xFF, 0xFF, 0xFF};
-  ColourSlotMap[15] = 15;
-  ConvertRgbRows(input, 1, 9, 3, output);
+  slotBits[15] = PlaneBitsOf(15);
+  ConvertRgbRows(input, 1, 9, 3, slotBits, output);
   for (uint8_t byte : output) EXPECT_EQ(byte, 0xE0);
 }
 

@@ -2,9 +2,10 @@
 """Checks `mrqtool render` and `mrqtool info` on GIF, BMP and TIFF pictures
 against PIL.
 
-PIL writes GIF files of 2 to 256 colours, BMP files of 1, 8 and 24 bits and
-TIFF files (bilevel, grey, palette, RGB; uncompressed, PackBits, LZW) and
-decodes them; the layouts PIL does not write (4-bit, OS/2 and top-down BMPs,
+PIL writes GIF files of 2 to 256 colours (plain and interlaced), BMP files
+of 1, 8 and 24 bits and TIFF files (bilevel, grey, palette, RGB;
+uncompressed, PackBits, LZW) and decodes them; the layouts PIL does not
+write (interlaced GIFs of fewer than 16 rows, 4-bit, OS/2 and top-down BMPs,
 BMPs with longer headers, 4-bit and Motorola-order TIFFs, several strips)
 come from the small writers below. The expected screen picture is computed
 from PIL's decoded pixels by the player's colour rules, shared with the PCX
@@ -202,6 +203,69 @@ def row_bytes(row, bits):
     return bytes(out)
 
 
+def gif_codes(indices, code_size):
+    """The LZW codes of a GIF image: a clear code first, the end code last;
+    a full table takes no more entries."""
+    clear = 1 << code_size
+    table = {bytes([i]): i for i in range(clear)}
+    next_code = clear + 2
+    codes = [clear]
+    string = bytes(indices[:1])
+    for i in indices[1:]:
+        longer = string + bytes([i])
+        if longer in table:
+            string = longer
+            continue
+        codes.append(table[string])
+        if next_code < 4096:
+            table[longer] = next_code
+            next_code += 1
+        string = bytes([i])
+    codes += [table[string], clear + 1]
+    return codes
+
+
+def pack_gif_codes(codes, code_size):
+    """Codes least significant bit first, each as wide as the decoder reads
+    it, in sub-blocks of 255 bytes and the closing empty one."""
+    clear = 1 << code_size
+    stream = bytearray()
+    bits = count = 0
+    width, next_free, first = code_size + 1, clear + 2, True
+    for code in codes:
+        bits |= code << count
+        count += width
+        while count >= 8:
+            stream.append(bits & 255)
+            bits >>= 8
+            count -= 8
+        if code == clear:
+            width, next_free, first = code_size + 1, clear + 2, True
+            continue
+        if not first and next_free < 4096:
+            next_free += 1
+        first = False
+        if next_free == 1 << width and width < 12:
+            width += 1
+    if count:
+        stream.append(bits & 255)
+    blocks = b''.join(bytes((len(stream[i:i + 255]),)) + stream[i:i + 255] for i in range(0, len(stream), 255))
+    return blocks + b'\0'
+
+
+def write_interlaced_gif(path, width, height, bits, rows, palette):
+    """rows: the picture's rows top first, as indices; stored in the four
+    passes of an interlaced image."""
+    order = [r for start, step in ((0, 8), (4, 8), (2, 4), (1, 2)) for r in range(start, height, step)]
+    indices = [v for r in order for v in rows[r]]
+    code_size = max(2, bits)
+    table = b''.join(bytes(c) for c in palette[:1 << bits])
+    with open(path, 'wb') as f:
+        f.write(b'GIF89a' + struct.pack('<HHBBB', width, height, 0x80 | (bits - 1), 0, 0) + table +
+                b',' + struct.pack('<HHHHB', 0, 0, width, height, 0x40) + bytes((code_size,)) +
+                pack_gif_codes(gif_codes(indices, code_size), code_size) + b';')
+
+
 def write_bmp(path, width, height, bits, rows, palette, header='win40', top_down=False):
     """rows: the picture's rows top first, as indices (or RGB triples for 24 bits)."""
     stored = []
@@ -326,9 +390,12 @@ def make_pictures(temp, rng):
         size = '%dx%d' % (width, height)
         # GIF: palettes of 2 to 256 colours, rows packed by depth.
         for colours in (2, 4, 8, 16, 32, 256):
-            path = path_of('gif%d_%s' % (colours, size), 'gif')
-            base.convert('P', palette=Image.ADAPTIVE, colors=colours).save(path, interlace=False)
-            compared.append((os.path.basename(path)[:-4], path, 'gif'))
+            for interlace, kind in ((False, 'gif'), (True, 'gifi')):
+                if interlace and min(width, height) < 16:
+                    continue  # PIL writes these plain; see below
+                path = path_of('%s%d_%s' % (kind, colours, size), 'gif')
+                base.convert('P', palette=Image.ADAPTIVE, colors=colours).save(path, interlace=interlace)
+                compared.append((os.path.basename(path)[:-4], path, 'gif'))
         # BMP as PIL writes it: 1, 8 (palette and grey) and 24 bits.
         for mode, image in (('mono', base.convert('1')), ('p', base.convert('P', palette=Image.ADAPTIVE)),
                             ('l', base.convert('L')), ('rgb', base)):
@@ -399,11 +466,19 @@ def make_pictures(temp, rng):
         as_motorola(path, target, predictor=2)
         compared.append(('predictor_' + mode, target, 'tiff'))
 
-    # Refused: interlaced GIF, compressed BMP, unsupported TIFF compression
-    # and layouts without decoding.
+    # Interlaced GIFs of every depth, of 1 to 9 rows and of heights that are
+    # no multiple of 8, where passes hold few rows or none.
+    for bits in range(1, 9):
+        for height in (1, 2, 3, 4, 5, 6, 7, 8, 9, 13, 30):
+            width = 5 + (bits * 7 + height) % 23
+            rows = [[rng.randrange(1 << bits) for _ in range(width)] for _ in range(height)]
+            path = path_of('gifi_%dbit_%dx%d' % (bits, width, height), 'gif')
+            write_interlaced_gif(path, width, height, bits, rows, random_palette(1 << bits, rng))
+            compared.append((os.path.basename(path)[:-4], path, 'gif'))
+
+    # Refused: compressed BMP, unsupported TIFF compression and layouts
+    # without decoding.
     base = reference.base_picture(40, 30, rng)
-    base.convert('P', palette=Image.ADAPTIVE).save(path_of('interlaced', 'gif'), interlace=True)
-    refused.append(('interlaced', path_of('interlaced', 'gif'), 11))
     base.convert('RGBA').save(path_of('rgba', 'bmp'))
     refused.append(('bmp32', path_of('rgba', 'bmp'), 2))
     base.save(path_of('deflate', 'tif'), compression='tiff_adobe_deflate')
