@@ -26,3 +26,9 @@ std::vector<std::string> EnvironmentStrings();
 
 // Registers a step for DosExit; steps run in reverse order of registration.
 void AtDosExit(void (*step)());
+
+// One line of diagnosis on stderr, after the program's name: a slide the
+// player skips and why, a temporary file it cannot make. The text is in the
+// program's code page; control characters are shown as '?'. Nothing is
+// written with MRQ_QUIET=1.
+void ReportDiagnostic(const std::string& text);

@@ -1,6 +1,8 @@
 #include "player/core/playback.h"
 
 #include "platform/dos/dos_clock.h"
+#include "platform/dos/dos_file.h"
+#include "platform/dos/dos_process.h"
 #include "player/base/palettes.h"
 #include "player/base/slide_list.h"
 #include "player/display/drawing.h"
@@ -10,6 +12,7 @@
 #include "player/input/events.h"
 #include "player/input/input_event.h"
 #include "player/input/key_codes.h"
+#include "player/pictures/picture_format.h"
 #include "player/pictures/picture_loader.h"
 #include "player/ui/slide_list_view.h"
 
@@ -24,6 +27,26 @@ constexpr int32_t InfiniteWaitTenths = 25500;
 
 // A slide of the current pass got onto the screen.
 bool slideShown = false;
+// 1-based position in the list of the slide being shown, for the diagnosis.
+int slidePosition = 0;
+
+// Why the picture at path could not be loaded, from the loader's result
+// code; a file that cannot be opened is not recognised either, so that is
+// looked at first.
+std::string LoadFailure(const std::string& path, int16_t result) {
+  DosHandle file = NoDosHandle;
+  uint16_t openError = DosOpen(path, DosOpenMode::Read, &file);
+  if (openError != DosOk) return "the file cannot be opened (DOS error " + std::to_string(openError) + ")";
+  DosClose(file);
+  switch (result) {
+    case PictureOpenFailed: return "the file cannot be opened";
+    case PictureBadStructure: return "a broken or unsupported structure";
+    case PictureTruncated: return "cut short";
+    case PictureNoMemory: return "not enough memory";
+    case PictureUnknownFormat: return "not a picture the player reads";
+    default: return "the temporary file failed (DOS error " + std::to_string(result) + ")";
+  }
+}
 
 bool ButtonDown(uint8_t mouseAction) {
   return mouseAction == MouseLeftDown || mouseAction == MouseRightDown || mouseAction == MouseMiddleDown;
@@ -75,8 +98,10 @@ PassEnd PlayPresentation(bool cyclic) {
   ResetPreviousSlide();
   bool aborted = false;
   slideShown = false;
+  slidePosition = 0;
   for (SlideNode* node = FirstSlide; node != nullptr && !aborted; node = node->next) {
     const SlideRecord& record = node->record;
+    ++slidePosition;
     aborted = ShowSlide(SlideDirectory(record) + SlideName(record), record.marked != 0, record.drawEffect,
                         record.time, record.eraseEffect);
   }
@@ -91,10 +116,15 @@ PassEnd PlayPresentation(bool cyclic) {
 bool ShowSlide(const std::string& path, bool marked, uint16_t drawEffect, uint8_t time, uint16_t eraseEffect) {
   if (!marked) return false;
   WorkPalette = PicturePalette;  // the colours on the screen, for a fade-out
-  bool loaded = LoadPicture(path, false) == 0;
-  if (!loaded) {
+  int16_t result = LoadPicture(path, false);
+  if (result != PictureOk) {
     std::string secondPath = PictureName.substr(0, FileNameStart(PictureName)) + path.substr(FileNameStart(path));
-    loaded = LoadPicture(secondPath, false) == 0;
+    if (LoadPicture(secondPath, false) == PictureOk) result = PictureOk;
+  }
+  bool loaded = result == PictureOk;
+  if (!loaded) {
+    ReportDiagnostic("slide " + std::to_string(slidePosition) + " skipped: " + path + ": " + LoadFailure(path, result) +
+                     " (result " + std::to_string(result) + ")");
   }
   bool abort = false;
   if (loaded) {

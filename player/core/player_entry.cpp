@@ -41,6 +41,13 @@ const char* EndMessage(int kind) {
   DosExit(0);
 }
 
+// Why the presentation file could not be read, from LoadPresentation's result.
+std::string PresentationFailure(uint16_t error) {
+  if (error == 102) return "no such file, or its size is not a whole number of 89-byte records";
+  if (error == LoadOutOfMemory) return "not enough memory for its slides";
+  return "read error (DOS error " + std::to_string(error) + ")";
+}
+
 std::string UpperCaseLetters(std::string text) {
   for (char& c : text) {
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
@@ -116,7 +123,11 @@ void RunPlayer() {
   ScreenRect = Rect{0, 0, Graphics.largestX, Graphics.largestY};
   CyclicParameter = UpperCaseLetters(CyclicParameter);
   TheSlideListView = new SlideListView();
-  if (LoadPresentation(PresentationPath) != 0) ExitWithMessage(EndBadPresentation);
+  uint16_t loadError = LoadPresentation(PresentationPath);
+  if (loadError != 0) {
+    ReportDiagnostic("cannot read the presentation " + PresentationPath + ": " + PresentationFailure(loadError));
+    ExitWithMessage(EndBadPresentation);
+  }
   TheSlideListView->ShowList();
 
   bool cyclic = CyclicParameter == "C";

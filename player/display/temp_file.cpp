@@ -1,10 +1,27 @@
 #include "player/display/temp_file.h"
 
+#include <set>
+
+#include "platform/dos/dos_process.h"
+
+namespace {
+
+// The files whose creation failed and was reported: each is named once,
+// however often the store tries again.
+std::set<std::string> reportedFailures;
+
+}  // namespace
+
 void CreateTempFile(const std::string& fileName) {
   if (PendingIoError() != 0) return;
   DosHandle file = NoDosHandle;
   uint16_t error = DosCreate(fileName, &file, true);
-  if (error == DosOk) error = DosClose(file);
+  if (error == DosOk) {
+    error = DosClose(file);
+  } else if (reportedFailures.insert(fileName).second) {
+    ReportDiagnostic("cannot create the temporary file " + fileName + " (DOS error " + std::to_string(error) +
+                     "); what needs it is skipped");
+  }
   NoteIoError(error);
 }
 

@@ -132,6 +132,34 @@ TEST(PlayerEntry, EscInTheLastWaitOfAPassWithoutSlidesEndsOnlyCyclicPlayByEsc) {
   }
 }
 
+// Every slide the player skips is named on stderr with its position and
+// why, and so is a presentation it cannot read; MRQ_QUIET=1 silences both.
+TEST(PlayerEntry, SkippedSlidesAndUnreadablePresentationsAreNamed) {
+  ScratchFolder folder;
+  WriteHostFile(folder.File("BROKEN.GIF"), "GIF89a\x10");
+  ProgramRun make = RunProgram("mrqtool", {"make", folder.File("show.mrq"), "--dir", folder.File(""),
+                                           "MISSING.PCX:time=1", "BROKEN.GIF:time=1", "OFF.PCX:unmarked"});
+  ASSERT_EQ(make.exitCode, 0) << make.err;
+  ProgramRun run = RunPlayer({folder.File("show.mrq")}, {{"MRQ_CLOCK", "virtual"}});
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_NE(run.err.find("mrq: slide 1 skipped: "), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("MISSING.PCX: the file cannot be opened (DOS error 2) (result 11)"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("mrq: slide 2 skipped: "), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("BROKEN.GIF: not a picture the player reads (result 11)"), std::string::npos) << run.err;
+  EXPECT_EQ(run.err.find("slide 3"), std::string::npos) << "an unmarked slide is not skipped, only passed: " << run.err;
+
+  WriteHostFile(folder.File("odd.mrq"), std::string(90, 'x'));
+  ProgramRun bad = RunPlayer({folder.File("odd.mrq")});
+  EXPECT_EQ(bad.exitCode, 0);
+  EXPECT_NE(bad.err.find("mrq: cannot read the presentation "), std::string::npos) << bad.err;
+  EXPECT_NE(bad.err.find("89-byte records"), std::string::npos) << bad.err;
+
+  for (const std::string& presentation : {folder.File("show.mrq"), folder.File("odd.mrq")}) {
+    ProgramRun quiet = RunPlayer({presentation}, {{"MRQ_CLOCK", "virtual"}, {"MRQ_QUIET", "1"}});
+    EXPECT_EQ(quiet.err, "") << presentation;
+  }
+}
+
 // Snapshots and keys scheduled after the run has ended are named on stderr,
 // so that a demo script is not silently cut short.
 TEST(PlayerEntry, ScriptEventsAfterTheEndAreReported) {
@@ -196,6 +224,26 @@ TEST(PlayerEntry, TemporaryFilesThatAreLinksAreNotFollowed) {
     EXPECT_EQ(ReadHostFile(folder.File("victim-picture")), "keep me") << memory;
     EXPECT_EQ(ReadHostFile(folder.File("victim-restore")), "keep me too") << memory;
   }
+}
+
+// A temporary folder where the store's file cannot be made is named once on
+// stderr, however many slides then need the file.
+TEST(PlayerEntry, ATemporaryFileThatCannotBeMadeIsNamedOnce) {
+  ScratchFolder folder;
+  WriteHostFile(folder.File("STRIPES.PCX"), StripesPcx());
+  ProgramRun make = RunProgram("mrqtool", {"make", folder.File("show.mrq"), "--dir", folder.File(""),
+                                           "STRIPES.PCX:time=1", "STRIPES.PCX:time=1", "STRIPES.PCX:time=1"});
+  ASSERT_EQ(make.exitCode, 0) << make.err;
+  // A folder in the way of the file.
+  std::filesystem::create_directories(folder.File("tmp/picture.tmp"));
+  ProgramRun run = RunPlayer({folder.File("show.mrq")}, {{"MRQ_CLOCK", "virtual"}, {"TEMP", folder.File("tmp")}});
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  const std::string line = "cannot create the temporary file ";
+  size_t first = run.err.find(line);
+  ASSERT_NE(first, std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("picture.tmp", first), std::string::npos) << run.err;
+  size_t secondPicture = run.err.find("picture.tmp", run.err.find(line, first + 1));
+  EXPECT_TRUE(run.err.find(line, first + 1) == std::string::npos || secondPicture == std::string::npos) << run.err;
 }
 
 }  // namespace
