@@ -11,6 +11,7 @@
 #include "platform/dos/machine_config.h"
 #include "platform/dos/script.h"
 #include "platform/host/cursor_overlay.h"
+#include "platform/host/frame_recorder.h"
 #include "platform/host/host_input.h"
 #include "platform/host/png_writer.h"
 #include "platform/host/screen_image.h"
@@ -29,8 +30,13 @@ struct Display {
   uint64_t frameSlot = 0;      // the 1/60 s of emulated time of the last frame
   uint32_t screenChanges = 0;  // ScreenChanges() at the last frame
   MouseCursorView cursor;      // the cursor in the last window frame
-  bool recordFailed = false;   // a record frame could not be written (said once)
   bool serving = false;        // input handling may wait and come back here
+  FrameObserver observer = nullptr;
+  uint64_t nextObservedFrame = 0;       // the first frame of the grid not yet given to the observer
+  bool observedValid = false;           // observedValues hold the screen of observedChanges
+  uint32_t observedChanges = 0;
+  std::vector<uint8_t> observedValues;
+  ScreenColours observedColours{};
 };
 
 Display display;
@@ -44,13 +50,11 @@ bool SameCursor(const MouseCursorView& a, const MouseCursorView& b) {
          std::memcmp(a.cursorMask, b.cursorMask, sizeof a.cursorMask) == 0;
 }
 
-void RecordFrame(uint64_t now, const RgbFrame& frame) {
-  const std::string path = Machine().recordFolder + "/" + std::to_string(now) + ".png";
-  std::string reason;
-  if (!WritePngFile(path, frame, &reason) && !display.recordFailed) {
-    std::fprintf(stderr, "mrq: MRQ_RECORD: %s: %s\n", path.c_str(), reason.c_str());
-    display.recordFailed = true;
-  }
+// The record's file of a frame: its emulated ms in nine digits (11 days).
+std::string RecordPath(uint64_t now) {
+  char name[32];
+  std::snprintf(name, sizeof name, "/%09llu.png", static_cast<unsigned long long>(now));
+  return Machine().recordFolder + name;
 }
 
 // A frame of the screen as it is now: into the record when the screen
@@ -65,16 +69,42 @@ void Present(uint64_t now, bool screenChanged, const MouseCursorView& cursor) {
   if ((!record && !HostWindowOpen()) || !GraphicsScreenSize(&width, &height)) return;
   std::vector<uint8_t> values;
   ReadPixelValues(width, height, &values);
-  RgbFrame frame;
-  if (record) {
-    ColourPixelValues(values, width, height, &frame);
-    RecordFrame(now, frame);
-  }
+  if (record) RecordFrame(RecordPath(now), width, height, values, CurrentScreenColours());
   if (HostWindowOpen()) {
     DrawCursorOverlay(cursor, width, height, &values);
+    RgbFrame frame;
     ColourPixelValues(values, width, height, &frame);
     PresentHostFrame(frame);
   }
+}
+
+// The frames of the 1/60 s grid that came due by now, to the observer; the
+// planes are read again only when the screen changed.
+void ObserveFrames(uint64_t now, bool leaving) {
+  int width, height;
+  if (display.observer == nullptr || !GraphicsScreenSize(&width, &height)) return;
+  const uint64_t lastDue = now * FramesPerSecond / 1000;
+  const uint64_t count = lastDue >= display.nextObservedFrame ? lastDue - display.nextObservedFrame + 1 : 0;
+  if (count == 0 && !leaving) return;
+  ShownFrames frames;
+  frames.first = display.nextObservedFrame;
+  frames.count = count;
+  frames.nowMs = now;
+  frames.leaving = leaving;
+  frames.changed = !display.observedValid || ScreenChanges() != display.observedChanges ||
+                   display.observedValues.size() != static_cast<size_t>(width) * height;
+  if (frames.changed) {
+    ReadPixelValues(width, height, &display.observedValues);
+    display.observedColours = CurrentScreenColours();
+    display.observedChanges = ScreenChanges();
+    display.observedValid = true;
+  }
+  frames.width = width;
+  frames.height = height;
+  frames.values = &display.observedValues;
+  frames.colours = display.observedColours;
+  display.nextObservedFrame += count;
+  display.observer(frames);
 }
 
 void PresentWhenDue(uint64_t now) {
@@ -111,19 +141,27 @@ void OpenDisplay() {
       display.windowWanted = false;
     }
   }
-  Present(EmulatedMs(), true, MouseCursorView{});
+  const uint64_t now = EmulatedMs();
+  Present(now, true, MouseCursorView{});
+  // The grid starts again with the first frame at or after the opening.
+  display.nextObservedFrame = (now * FramesPerSecond + 999) / 1000;
+  display.observedValid = false;
+  ObserveFrames(now, false);
 }
 
 void CloseDisplay() {
   if (!ExitSnapshotPath().empty()) WriteSnapshot(ExitSnapshotPath());
+  if (display.open) ObserveFrames(EmulatedMs(), true);
   display.open = false;
   CloseHostWindow();
+  FinishFrameRecorder();
 }
 
 }  // namespace
 
 void StartDisplay() {
   StopHostVideo();
+  StartFrameRecorder();
   display = Display{};
   StartVideoPacing();
   VideoRegisters regs;
@@ -147,9 +185,14 @@ void ServiceDisplay() {
   const uint64_t now = EmulatedMs();
   ScriptEvent snapshot;
   while (TakeDueSnapshot(now, &snapshot)) WriteSnapshot(snapshot.path);
-  if (display.open) PresentWhenDue(now);
+  if (display.open) {
+    ObserveFrames(now, false);
+    PresentWhenDue(now);
+  }
   display.serving = false;
 }
+
+void SetFrameObserver(FrameObserver observer) { display.observer = observer; }
 
 bool WriteSnapshot(const std::string& hostPath) {
   RgbFrame frame;

@@ -44,7 +44,11 @@ ScreenColours CurrentScreenColours() {
 }
 
 void ColourPixelValues(const std::vector<uint8_t>& values, int width, int height, RgbFrame* frame) {
-  const ScreenColours colours = CurrentScreenColours();
+  ColourPixelValues(values, width, height, CurrentScreenColours(), frame);
+}
+
+void ColourPixelValues(const std::vector<uint8_t>& values, int width, int height, const ScreenColours& colours,
+                       RgbFrame* frame) {
   frame->width = width;
   frame->height = height;
   frame->pixels.resize(static_cast<size_t>(width) * height * 3);

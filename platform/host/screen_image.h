@@ -21,8 +21,10 @@ struct ScreenColours {
 };
 ScreenColours CurrentScreenColours();
 
-// Pixel values to RGB.
+// Pixel values to RGB, in the colours shown now or in the given ones.
 void ColourPixelValues(const std::vector<uint8_t>& values, int width, int height, RgbFrame* frame);
+void ColourPixelValues(const std::vector<uint8_t>& values, int width, int height, const ScreenColours& colours,
+                       RgbFrame* frame);
 
 // The whole screen of the current graphics mode; false in text mode.
 bool CaptureScreen(RgbFrame* frame);

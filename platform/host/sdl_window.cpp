@@ -2,7 +2,10 @@
 
 #include <SDL.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/dos/machine_config.h"
@@ -71,16 +74,52 @@ void ToScreen(int* x, int* y) {
   *y = static_cast<int>(std::clamp<int64_t>(outputY * host.height / rect.h, 0, host.height - 1));
 }
 
+bool SetVariable(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr && value[0] != '\0';
+}
+
+// Whether a Wayland compositor can be reached at all: through an absolute
+// WAYLAND_DISPLAY, or a socket in XDG_RUNTIME_DIR. Without either the Wayland
+// library prints its own complaint on stderr when SDL probes it.
+bool WaylandReachable() {
+  const char* display = std::getenv("WAYLAND_DISPLAY");
+  if (display != nullptr && display[0] == '/') return true;
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  struct stat info;
+  return runtime != nullptr && runtime[0] == '/' && stat(runtime, &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// SDL's video with the drivers that can show a window here: the user's
+// SDL_VIDEODRIVER, else SDL's own choice, else (no Wayland to reach) X11
+// when DISPLAY names a server and the console's KMS/DRM.
+bool InitVideoSubsystem(std::string* reason) {
+  if (SetVariable("SDL_VIDEODRIVER") || WaylandReachable()) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
+    *reason = SDL_GetError();
+    return false;
+  }
+  const bool x11 = SetVariable("DISPLAY");
+  for (const char* driver : {"x11", "kmsdrm"}) {
+    if (!x11 && std::strcmp(driver, "x11") == 0) continue;
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, driver);
+    const bool started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    // The first driver's failure says most: X11's when DISPLAY is set.
+    if (!started && reason->empty()) *reason = SDL_GetError();
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, nullptr);
+    if (started) return true;
+  }
+  if (!x11) *reason = "no display: DISPLAY and WAYLAND_DISPLAY are not set";
+  return false;
+}
+
 }  // namespace
 
 bool StartHostVideo(std::string* reason) {
   if (videoStarted) return true;
   // Ctrl-C belongs to the text screen's Ctrl-Break handling, not to SDL.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    *reason = SDL_GetError();
-    return false;
-  }
+  if (!InitVideoSubsystem(reason)) return false;
   const char* driver = SDL_GetCurrentVideoDriver();
   if (driver == nullptr || std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) {
     *reason = std::string("SDL video driver ") + (driver != nullptr ? driver : "(none)") + " shows no window";

@@ -1,8 +1,432 @@
 #include "tools/mrqtool/video_command.h"
 
-#include <cstdio>
+#include <sys/stat.h>
+#include <unistd.h>
 
-int RunVideoCommand(int, char**) {
-  std::fputs("mrqtool: video is being built\n", stderr);
-  return 1;
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/devices/bios_keyboard.h"
+#include "platform/dos/codepage.h"
+#include "platform/dos/dos_clock.h"
+#include "platform/dos/dos_file.h"
+#include "platform/dos/dos_process.h"
+#include "platform/host/display.h"
+#include "platform/machine/machine.h"
+#include "player/base/directories.h"
+#include "player/core/player_entry.h"
+#include "tools/mrqtool/presentation_commands.h"
+#include "tools/mrqtool/video_encoder.h"
+#include "tools/mrqtool/video_pipeline.h"
+#include "tools/mrqtool/video_show.h"
+
+namespace {
+
+constexpr uint64_t GridRate = 60;        // frames a second of the display's grid
+constexpr uint16_t EscKey = 0x011B;      // scan code 1, character 27
+constexpr size_t LongestPresentationPath = 79;
+constexpr size_t SlideRecordBytes = 89;
+
+struct Options {
+  std::string presentation, out;
+  int scale = 2;
+  int framesPerSecond = 60;
+  int fromSlide = 1;
+  int passes = 1;
+  bool lossless = false;
+};
+
+struct HeldFrame {
+  bool held = false;
+  uint64_t frame = 0;  // on the grid
+  uint64_t ms = 0;     // the presenting step that gave it
+  std::shared_ptr<const std::vector<uint8_t>> values;
+  ScreenColours colours;
+};
+
+struct Run {
+  Options options;
+  const VideoFormat* format = nullptr;
+  bool finished = false;
+  bool failed = false;                 // encoding failed; the show is being ended
+  uint64_t limitMs = UINT64_MAX;       // no frame at or after this time
+  bool foreverSaid = false;
+  int width = 0, height = 0;
+  std::shared_ptr<const std::vector<uint8_t>> values;  // the screen of the last step
+  ScreenColours colours{};
+  HeldFrame held;                      // the frame at the last step's own moment
+  uint64_t endMs = 0;                  // emulated time at the end of the show
+  int64_t startUs = 0;                 // host time at the start
+  int64_t progressUs = 0;              // host time of the last progress line
+  bool progress = false;               // stderr is a terminal
+  std::string privateTemp;             // the player's temporary folder, removed at the end
+  std::string partialPresentation;     // --from: the slides from there on, removed at the end
+};
+
+Run run;
+
+int Usage(const char* problem) {
+  std::fprintf(stderr, "mrqtool: video: %s\n", problem);
+  std::fprintf(stderr,
+               "usage: mrqtool video PRESENTATION OUT [--scale N] [--fps 60|30] [--from SLIDE] [--passes N] "
+               "[--lossless]\n       OUT ends in %s\n",
+               VideoExtensions().c_str());
+  return 2;
+}
+
+int Help() {
+  std::printf(
+      "usage: mrqtool video PRESENTATION OUT [--scale N] [--fps 60|30] [--from SLIDE] [--passes N] [--lossless]\n"
+      "\n"
+      "Plays the presentation headless on the emulated PC's virtual clock and writes\n"
+      "the screen as shown at every 1/60 s of emulated time: frame n is the screen at\n"
+      "n/60 s, as the display's retrace paces the real machine. The show runs as fast\n"
+      "as the machine allows; the video keeps its emulated timing frame for frame.\n"
+      "\n"
+      "OUT's extension chooses the format:\n"
+      "  .mp4   H.264, 4:2:0 for every player (lossless RGB H.264 with --lossless)\n"
+      "  .webm  VP9, 4:2:0\n"
+      "  .gif   GIF, the 16 colours exactly (its times are in 1/100 s: at 60 fps a\n"
+      "         frame lasts 1 or 2 hundredths, and some browsers stretch the short\n"
+      "         ones; --fps 30 suits GIFs for the web)\n"
+      "  .apng  animated PNG, lossless\n"
+      "  .mkv   FFV1 in Matroska, lossless\n"
+      "\n"
+      "  --scale N     output 640*N x 480*N with whole pixels, 1 to 8 (default 2); a\n"
+      "                640 x 350 EGA screen is stretched to 4:3 by repeating rows\n"
+      "  --fps 60|30   frames a second (default 60); 30 takes every second frame\n"
+      "  --from SLIDE  plays the presentation from slide SLIDE on (positions as\n"
+      "                'mrqtool list' shows them), as if it began there\n"
+      "  --passes N    plays N passes, cyclic as 'mrq PRESENTATION c' (default 1)\n"
+      "  --lossless    lossless H.264 for .mp4\n"
+      "\n"
+      "Keys the presentation waits for come from MRQ_SCRIPT as in the player. A\n"
+      "slide of the infinite time (255) that no scripted key ends ends the video one\n"
+      "second into its wait. A progress bar goes to stderr on a terminal and one\n"
+      "summary line at the end. When encoding fails the partial file is removed and\n"
+      "the exit code is 1; malformed arguments give exit code 2.\n");
+  return 0;
+}
+
+bool ParseNumber(const std::string& text, int low, int high, int* value) {
+  if (text.empty() || text.size() > 6 || text.find_first_not_of("0123456789") != std::string::npos) return false;
+  const int number = std::atoi(text.c_str());
+  if (number < low || number > high) return false;
+  *value = number;
+  return true;
+}
+
+// Reads the arguments; an empty problem on success, else what was wrong.
+std::string ParseOptions(int argc, char** argv, Options* options) {
+  std::vector<std::string> positional;
+  for (int i = 0; i < argc; ++i) {
+    std::string word = argv[i];
+    if (word.size() < 2 || word.compare(0, 2, "--") != 0) {
+      positional.push_back(word);
+      continue;
+    }
+    if (word == "--lossless") {
+      options->lossless = true;
+      continue;
+    }
+    std::string value;
+    const size_t equals = word.find('=');
+    if (equals != std::string::npos) {
+      value = word.substr(equals + 1);
+      word = word.substr(0, equals);
+    } else if (word == "--scale" || word == "--fps" || word == "--from" || word == "--passes") {
+      if (i + 1 == argc) return word + " needs a value";
+      value = argv[++i];
+    } else {
+      return "unknown option " + word;
+    }
+    bool good;
+    if (word == "--scale") {
+      good = ParseNumber(value, 1, 8, &options->scale);
+    } else if (word == "--fps") {
+      good = (value == "60" || value == "30") && ParseNumber(value, 30, 60, &options->framesPerSecond);
+    } else if (word == "--from") {
+      good = ParseNumber(value, 1, 65535, &options->fromSlide);
+    } else if (word == "--passes") {
+      good = ParseNumber(value, 1, 10000, &options->passes);
+    } else {
+      return "unknown option " + word;
+    }
+    if (!good) return "bad value '" + value + "' for " + word;
+  }
+  if (positional.size() != 2) return "needs a presentation and an output file";
+  options->presentation = positional[0];
+  options->out = positional[1];
+  return {};
+}
+
+bool ReadWholeFile(const std::string& path, std::string* bytes) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) return false;
+  bytes->assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+  return !file.bad();
+}
+
+// The player finds the presentation through the DOS drives: the host file
+// behind its name, or empty when none.
+std::string PresentationHostPath(const std::string& name) { return HostPath(Utf8ToKamenicky(name)); }
+
+bool CheckPresentation(std::string* bytes, std::string* problem) {
+  if (run.options.presentation.size() > LongestPresentationPath) {
+    *problem = "the player takes presentation names of up to 79 characters";
+    return false;
+  }
+  const std::string host = PresentationHostPath(run.options.presentation);
+  if (host.empty() || !ReadWholeFile(host, bytes)) {
+    *problem = "cannot be read (" + std::string(std::strerror(errno)) + ")";
+    return false;
+  }
+  if (bytes->empty() || bytes->size() % SlideRecordBytes != 0) {
+    *problem = "not a presentation file (its size is not a whole number of 89-byte slides)";
+    return false;
+  }
+  const size_t slides = bytes->size() / SlideRecordBytes;
+  if (static_cast<size_t>(run.options.fromSlide) > slides) {
+    *problem = "has " + std::to_string(slides) + " slides; --from " + std::to_string(run.options.fromSlide) +
+               " is past them";
+    return false;
+  }
+  return true;
+}
+
+// --from: the slides from that one on, in a presentation file beside the
+// original (so that the player reaches it the same way); its DOS name.
+bool WritePartialPresentation(const std::string& bytes, std::string* name, std::string* problem) {
+  const std::string& original = run.options.presentation;
+  const size_t slash = original.find_last_of('/');
+  const std::string folder = slash == std::string::npos ? "" : original.substr(0, slash + 1);
+  std::string pattern = (folder.empty() ? "./" : folder) + "MRQV" + std::to_string(getpid() % 10000) + "XXXXXX";
+  const int file = mkstemp(pattern.data());
+  if (file < 0) {
+    *problem = "no file for the slides from --from on can be written beside it (" +
+               std::string(std::strerror(errno)) + ")";
+    return false;
+  }
+  const std::string slides = bytes.substr(static_cast<size_t>(run.options.fromSlide - 1) * SlideRecordBytes);
+  const bool written = write(file, slides.data(), slides.size()) == static_cast<ssize_t>(slides.size());
+  close(file);
+  run.partialPresentation = pattern;
+  if (!written) {
+    *problem = "the slides from --from on cannot be written beside it";
+    return false;
+  }
+  *name = folder + pattern.substr(pattern.find_last_of('/') + 1);
+  return true;
+}
+
+// The player's temporary files go into a private folder, when a drive
+// reaches one; otherwise they stay where TEMP says, as for the player.
+void UsePrivateTemporaryFolder() {
+  const char* base = std::getenv("TMPDIR");
+  std::string pattern = std::string(base != nullptr && base[0] == '/' ? base : "/tmp") + "/mrqtool-video-XXXXXX";
+  if (mkdtemp(pattern.data()) == nullptr) return;
+  if (DosPathOfHost(pattern).empty()) {
+    rmdir(pattern.c_str());
+    return;
+  }
+  run.privateTemp = pattern;
+  const std::string dos = KamenickyToUtf8(DosPathOfHost(pattern));
+  setenv("TEMP", dos.c_str(), 1);
+  setenv("TMP", dos.c_str(), 1);
+}
+
+std::string Clock(uint64_t ms) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%llu:%02llu.%llu", static_cast<unsigned long long>(ms / 60000),
+                static_cast<unsigned long long>(ms / 1000 % 60), static_cast<unsigned long long>(ms / 100 % 10));
+  return text;
+}
+
+double HostSeconds() { return static_cast<double>(HostMonotonicUs() - run.startUs) / 1e6; }
+
+void ShowProgress(uint64_t nowMs, bool force) {
+  if (!run.progress) return;
+  const int64_t now = HostMonotonicUs();
+  if (!force && now - run.progressUs < 100000) return;
+  run.progressUs = now;
+  const int slides = WatchedSlideCount(), slide = WatchedSlide();
+  constexpr int BarWidth = 20;
+  const int filled = slides > 0 ? slide * BarWidth / slides : 0;
+  std::string bar(static_cast<size_t>(filled), '#');
+  bar.resize(BarWidth, '-');
+  const double host = HostSeconds();
+  std::string pass = run.options.passes > 1 ? ", pass " + std::to_string(PassesEnded() + 1) + " of " +
+                                                  std::to_string(run.options.passes)
+                                            : "";
+  std::fprintf(stderr, "\r\033[K[%s] slide %d of %d%s, %s, %llu frames, %.1fx real time", bar.c_str(), slide,
+               slides, pass.c_str(), Clock(nowMs).c_str(), static_cast<unsigned long long>(VideoFramesDone()),
+               host > 0 ? static_cast<double>(nowMs) / 1000 / host : 0.0);
+  std::fflush(stderr);
+}
+
+bool GridFrameBefore(uint64_t frame, uint64_t ms) { return frame * 1000 < ms * GridRate; }
+
+// Frames first .. first + count - 1 of the grid into the video: those of the
+// chosen rate, before the limit.
+void Emit(uint64_t first, uint64_t count, const std::shared_ptr<const std::vector<uint8_t>>& values,
+          const ScreenColours& colours) {
+  if (run.failed) return;
+  const uint64_t step = GridRate / static_cast<uint64_t>(run.options.framesPerSecond);
+  uint64_t frames = 0;
+  for (uint64_t n = first; n < first + count; ++n) {
+    if (n % step == 0 && GridFrameBefore(n, run.limitMs)) ++frames;
+  }
+  if (frames == 0) return;
+  if (!QueueVideoFrames(frames, run.width, run.height, values, colours)) {
+    // The reason comes with the end; the show is ended as after Esc.
+    run.failed = true;
+    StoreBiosKey(EscKey);
+  }
+}
+
+void EndForeverWait(uint64_t nowMs) {
+  uint64_t since;
+  if (run.foreverSaid || !WaitsForever(nowMs, &since)) return;
+  run.foreverSaid = true;
+  run.limitMs = since + 1000;
+  if (run.progress) std::fputs("\r\033[K", stderr);
+  std::fprintf(stderr,
+               "mrqtool: video: slide %d waits for a key forever (time 255) and MRQ_SCRIPT gives none; the video "
+               "ends one second into the wait, at %s\n",
+               WatchedSlide(), Clock(run.limitMs).c_str());
+  StoreBiosKey(EscKey);
+}
+
+void OnFrames(const ShownFrames& frames) {
+  if (frames.changed || run.values == nullptr) {
+    run.values = std::make_shared<const std::vector<uint8_t>>(*frames.values);
+    run.colours = frames.colours;
+  }
+  run.width = frames.width;
+  run.height = frames.height;
+  WatchShow(frames.nowMs, frames.changed, frames.colours);
+  EndForeverWait(frames.nowMs);
+  if (run.options.passes > 1 && PassesEnded() >= run.options.passes - 1) CyclicParameter.clear();
+
+  // A frame at the very moment of a presenting step is certain only once
+  // time has gone on: the show may end at that moment.
+  if (run.held.held && run.held.ms < frames.nowMs) Emit(run.held.frame, 1, run.held.values, run.held.colours);
+  run.held.held = false;
+  uint64_t count = frames.count;
+  if (count > 0 && !GridFrameBefore(frames.first + count - 1, frames.nowMs)) {
+    --count;
+    if (!frames.leaving) run.held = HeldFrame{true, frames.first + count, frames.nowMs, run.values, run.colours};
+  }
+  Emit(frames.first, count, run.values, run.colours);
+  if (frames.leaving) run.endMs = std::min(frames.nowMs, run.limitMs);
+  ShowProgress(frames.nowMs, false);
+}
+
+void RemoveOwnFiles() {
+  if (!run.partialPresentation.empty()) unlink(run.partialPresentation.c_str());
+  run.partialPresentation.clear();
+  if (!run.privateTemp.empty()) {
+    std::error_code ignored;
+    std::filesystem::remove_all(run.privateTemp, ignored);
+  }
+  run.privateTemp.clear();
+}
+
+std::string Size(uint64_t bytes) {
+  char text[32];
+  if (bytes >= 1000000) {
+    std::snprintf(text, sizeof text, "%.1f MB", static_cast<double>(bytes) / 1e6);
+  } else {
+    std::snprintf(text, sizeof text, "%.1f kB", static_cast<double>(bytes) / 1e3);
+  }
+  return text;
+}
+
+int Finish() {
+  if (run.finished) return 0;
+  run.finished = true;
+  SetFrameObserver(nullptr);
+  std::string reason;
+  const bool ok = FinishVideoPipeline(&reason) && !run.failed;
+  if (run.progress) std::fputs("\r\033[K", stderr);
+  RemoveOwnFiles();
+  if (!ok) {
+    std::fprintf(stderr, "mrqtool: video: %s: %s; nothing was written\n", run.options.out.c_str(),
+                 reason.empty() ? "encoding failed" : reason.c_str());
+    return 1;
+  }
+  const uint64_t frames = VideoFramesEncoded();
+  const double host = HostSeconds();
+  std::fprintf(stderr,
+               "mrqtool: video: %s: %llu frames, %.2f s at %d fps, %d x %d, %s, %s; encoded in %.1f s (%.0f frames "
+               "a second, %.1fx real time)\n",
+               run.options.out.c_str(), static_cast<unsigned long long>(frames),
+               static_cast<double>(frames) / run.options.framesPerSecond, run.options.framesPerSecond,
+               VideoWidth(run.width, run.options.scale), VideoHeight(run.options.scale), run.format->title,
+               Size(VideoBytesWritten()).c_str(), host, host > 0 ? static_cast<double>(frames) / host : 0.0,
+               host > 0 ? static_cast<double>(run.endMs) / 1000 / host : 0.0);
+  return 0;
+}
+
+// The player ends through DosExit: the video is finished on the way out and
+// its result becomes the exit code.
+void FinishAtExit() { DosExit(Finish()); }
+
+}  // namespace
+
+int RunVideoCommand(int argc, char** argv) {
+  for (int i = 0; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--help") == 0) return Help();
+  }
+  run = Run{};
+  const std::string problem = ParseOptions(argc, argv, &run.options);
+  if (!problem.empty()) return Usage(problem.c_str());
+  run.format = VideoFormatOf(run.options.out, run.options.lossless);
+  if (run.format == nullptr) return Usage((run.options.out + ": no video format has this extension").c_str());
+  if (run.options.lossless && !run.format->lossless) {
+    return Usage("--lossless is for .mp4; .gif, .apng and .mkv are lossless already");
+  }
+
+  std::string bytes, presentationProblem;
+  if (!CheckPresentation(&bytes, &presentationProblem)) {
+    std::fprintf(stderr, "mrqtool: video: %s: %s\n", run.options.presentation.c_str(), presentationProblem.c_str());
+    return 1;
+  }
+  std::string presentation = run.options.presentation;
+  if (run.options.fromSlide > 1 && !WritePartialPresentation(bytes, &presentation, &presentationProblem)) {
+    std::fprintf(stderr, "mrqtool: video: %s: %s\n", run.options.presentation.c_str(), presentationProblem.c_str());
+    RemoveOwnFiles();
+    return 1;
+  }
+
+  // The machine again, as the video needs it: no window and the virtual
+  // clock (its start as MRQ_CLOCK gives it, when that names one).
+  setenv("MRQ_VIDEO", "headless", 1);
+  const char* clock = std::getenv("MRQ_CLOCK");
+  if (clock == nullptr || std::strncmp(clock, "virtual", 7) != 0) setenv("MRQ_CLOCK", "virtual", 1);
+  UsePrivateTemporaryFolder();
+  std::string program = "mrqtool", cyclic = "c";
+  std::vector<char*> arguments = {program.data(), presentation.data()};
+  if (run.options.passes > 1) arguments.push_back(cyclic.data());
+  StartMachine(static_cast<int>(arguments.size()), arguments.data());
+
+  VideoSettings settings;
+  settings.path = run.options.out;
+  settings.format = run.format;
+  settings.scale = run.options.scale;
+  settings.framesPerSecond = run.options.framesPerSecond;
+  StartVideoPipeline(settings);
+  StartShowWatch();
+  SetFrameObserver(OnFrames);
+  AtDosExit(FinishAtExit);
+  run.progress = isatty(STDERR_FILENO) != 0;
+  run.startUs = HostMonotonicUs();
+  RunPlayer();
+  return Finish();
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/devices/mouse_driver.h"
+#include "platform/host/frame_recorder.h"
 #include "platform/host/sdl_window.h"
 #include "platform/video/video_bios.h"
 #include "tests/platform/video_test_machine.h"
@@ -203,11 +204,12 @@ TEST_F(Display, RecordHoldsEveryFramePresentedForAChange) {
   WaitUntilMs(41);
   ServiceDisplay();
   ServiceDisplay();
-  EXPECT_EQ(FilesIn(record), (std::vector<std::string>{"0.png", "17.png", "41.png"}));
+  FinishFrameRecorder();
+  EXPECT_EQ(FilesIn(record), (std::vector<std::string>{"000000000.png", "000000017.png", "000000041.png"}));
   RgbImage first, second, third;
-  ASSERT_TRUE(ReadPng(record + "/0.png", &first));
-  ASSERT_TRUE(ReadPng(record + "/17.png", &second));
-  ASSERT_TRUE(ReadPng(record + "/41.png", &third));
+  ASSERT_TRUE(ReadPng(record + "/000000000.png", &first));
+  ASSERT_TRUE(ReadPng(record + "/000000017.png", &second));
+  ASSERT_TRUE(ReadPng(record + "/000000041.png", &third));
   EXPECT_EQ(CompareImages(ImageOf(640, 480, [](int, int) { return Black; }), first), "");
   EXPECT_EQ(CompareImages(ImageOf(640, 480, [](int x, int y) { return x < 10 && y < 10 ? Blue : Black; }), second),
             "");
@@ -225,9 +227,10 @@ TEST_F(Display, PaletteChangesAloneMakeFrames) {
   for (int i = 0; i < 3; ++i) VgaOutPort(PortDacData, 63);
   WaitUntilMs(20);
   ServiceDisplay();
-  EXPECT_EQ(FilesIn(record), (std::vector<std::string>{"0.png", "20.png"}));
+  FinishFrameRecorder();
+  EXPECT_EQ(FilesIn(record), (std::vector<std::string>{"000000000.png", "000000020.png"}));
   RgbImage frame;
-  ASSERT_TRUE(ReadPng(record + "/20.png", &frame));
+  ASSERT_TRUE(ReadPng(record + "/000000020.png", &frame));
   EXPECT_EQ(CompareImages(ImageOf(640, 480, [](int, int) { return White; }), frame), "");
 }
 
@@ -241,6 +244,7 @@ TEST_F(Display, ARecordFolderThatCannotBeWrittenIsReportedOnce) {
     WaitUntilMs(20 * i);
     ServiceDisplay();
   }
+  FinishFrameRecorder();
   const std::string err = testing::internal::GetCapturedStderr();
   EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
   EXPECT_NE(err.find("MRQ_RECORD"), std::string::npos) << err;

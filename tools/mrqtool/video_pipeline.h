@@ -1,0 +1,32 @@
+// Frames of a show on their way into the video file: a bounded queue that
+// the emulation fills and a thread that encodes, so that the emulation and
+// the encoder run side by side and no frame is ever dropped.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tools/mrqtool/video_encoder.h"
+
+// Start-up step; the encoder opens with the first frame, when the screen's
+// size is known.
+void StartVideoPipeline(const VideoSettings& settings);
+
+// Queues count frames that all show this screen (the same values may be
+// queued again without a copy). Waits while the queue is full. False once
+// encoding has failed: nothing more is queued then.
+bool QueueVideoFrames(uint64_t count, int width, int height, std::shared_ptr<const std::vector<uint8_t>> values,
+                      const ScreenColours& colours);
+
+// Waits for every queued frame and finishes the file; false with the reason
+// (the partial file is removed then).
+bool FinishVideoPipeline(std::string* reason);
+
+// Stops encoding and removes the partial file.
+void AbandonVideoPipeline();
+
+// Frames queued, and frames the encoder has taken.
+uint64_t VideoFramesQueued();
+uint64_t VideoFramesDone();
