@@ -79,15 +79,10 @@ void CheckModifierTap() {
 }  // namespace
 
 void SetInputDefaults() {
-  KeyboardSetting = 5;
-  KeyCodePage = 0;
-  MouseButtonOrder = 0;
-  DoubleClickTime = 0;
-  ActiveLayout = KeyboardLayout{};
-  KeyBindings = nullptr;
-  DisabledCommands = {};
-  InputEvent = InputEventRecord{};
-  MouseState = MouseStateRecord{};
+  ResetKeyboardLayouts();
+  ResetKeyBindings();
+  ResetMouse();
+  ResetInputEvent();
   lastMouseAction = 0;
   ClearRecord();
 }

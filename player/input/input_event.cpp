@@ -2,6 +2,8 @@
 
 InputEventRecord InputEvent;
 
+void ResetInputEvent() { InputEvent = InputEventRecord{}; }
+
 void ClearEvent(InputEventRecord& event) {
   event.kind = 0;
   event.command = 0;

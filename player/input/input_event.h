@@ -37,6 +37,9 @@ struct InputEventRecord {
 
 extern InputEventRecord InputEvent;
 
+// Start-up step: an empty event.
+void ResetInputEvent();
+
 // kind, command, mouse action, info 2, info 3 and the info pointer := 0; the
 // key, position, info and modifiers stay.
 void ClearEvent(InputEventRecord& event);

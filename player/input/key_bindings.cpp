@@ -7,6 +7,11 @@
 KeyBinding* KeyBindings = nullptr;
 std::array<uint8_t, 32> DisabledCommands = {};
 
+void ResetKeyBindings() {
+  KeyBindings = nullptr;
+  DisabledCommands = {};
+}
+
 bool AddKeyBinding(uint16_t command, int16_t key, KeyBinding** head) {
   void* block = AllocateMemory(sizeof(KeyBinding));
   if (block == nullptr) return false;

@@ -17,6 +17,10 @@ extern KeyBinding* KeyBindings;
 // Commands 0 to 255 that are disabled: bit n mod 8 of byte n div 8.
 extern std::array<uint8_t, 32> DisabledCommands;
 
+// Start-up step: no bindings, no command disabled. The bindings' arena
+// memory goes with the arena's own start.
+void ResetKeyBindings();
+
 // Pushes a binding at the head of the list, in conventional memory; false
 // (and the list unchanged) when no memory is left.
 bool AddKeyBinding(uint16_t command, int16_t key, KeyBinding** head);

@@ -12,6 +12,12 @@ uint16_t KeyboardSetting = 5;
 uint16_t KeyCodePage = 0;
 KeyboardLayout ActiveLayout;
 
+void ResetKeyboardLayouts() {
+  KeyboardSetting = 5;
+  KeyCodePage = 0;
+  ActiveLayout = KeyboardLayout{};
+}
+
 namespace {
 
 // Layout rows 1 to 4, position by position with ReferenceKeyRow.

@@ -24,6 +24,9 @@ extern uint16_t KeyCodePage;
 // The layout the events use, chosen by StartInput.
 extern KeyboardLayout ActiveLayout;
 
+// Start-up step: KeyboardSetting 5 (no layout), code page 0, an empty layout.
+void ResetKeyboardLayouts();
+
 // Layout numbers 1 to 4 and 0 (none); other numbers select none.
 void SelectKeyboardLayout(uint8_t number, KeyboardLayout* layout);
 // The layout number KeyboardSetting stands for.

@@ -39,6 +39,12 @@ MouseStateRecord MouseState;
 uint16_t MouseButtonOrder = 0;
 uint16_t DoubleClickTime = 0;
 
+void ResetMouse() {
+  MouseButtonOrder = 0;
+  DoubleClickTime = 0;
+  MouseState = MouseStateRecord{};
+}
+
 void StartMouse() {
   MouseState.held = 0;
   MouseState.heldButton = 255;

@@ -40,6 +40,9 @@ extern uint16_t DoubleClickTime;
 // The mouse part of StartInput: resets the driver, loads the arrow, confines
 // the cursor to the screen and places it in the middle, hidden (depth 1).
 void StartMouse();
+// Start-up step of the settings and state: button order 0, double clicks
+// off, the state record cleared.
+void ResetMouse();
 
 // Nesting: every HideMouse is undone by one ShowMouse. Without a mouse they do
 // nothing. More shows than hides write the bell character.
