@@ -23,8 +23,10 @@ struct FontSize {
 // The bitmap text state of the toolkit.
 struct BitmapFont {
   FontSize sizes[FontCount];
-  ArenaBlock advances[FontCount];  // 256 bytes each
-  ArenaBlock glyphs;               // GlyphBufferBytes: the glyphs of loadedFont
+  // Blocks of the memory arena: the advance tables, 256 bytes each, and the
+  // glyph buffer of GlyphBufferBytes holding the glyphs of loadedFont.
+  uint8_t* advances[FontCount] = {};
+  uint8_t* glyphs = nullptr;
   std::string path;                // DOS path of the font file
   uint16_t count = 0;              // characters per font; 0 while no fonts are open
   uint8_t currentFont = 0;
@@ -65,7 +67,7 @@ bool LoadCurrentFont() {
   DosHandle file = NoDosHandle;
   if (DosOpen(text.path, DosOpenMode::Read, &file) != DosOk) return false;
   bool read = DosSeek(file, GlyphPosition(index)) == DosOk &&
-              DosRead(file, text.glyphs.Data(), GlyphBytes(text.sizes[index]), nullptr) == DosOk;
+              DosRead(file, text.glyphs, GlyphBytes(text.sizes[index]), nullptr) == DosOk;
   DosClose(file);
   if (read) text.loadedFont = text.currentFont;
   return read;
@@ -95,7 +97,7 @@ void DrawGlyph(uint8_t c, int16_t x, int16_t y) {
   int16_t sy = static_cast<int16_t>(y + Graphics.viewportY1);
   int shift = sx & 7;
   uint8_t advance = text.advance[c];
-  const uint8_t* glyph = text.glyphs.Data() + uint32_t{c} * text.height * text.widthBytes;
+  const uint8_t* glyph = text.glyphs + uint32_t{c} * text.height * text.widthBytes;
 
   // Interrupts need not be held off here: the emulated mouse cursor is an
   // overlay of the display that never programs the controller or touches
@@ -132,10 +134,9 @@ int16_t JustifiedY(int16_t y) {
 }  // namespace
 
 void StartBitmapText() {
-  ReleaseBitmapText();
-  text.path.clear();
-  text.backgroundColour = 0;
-  text.opaque = false;
+  // The blocks of an earlier run belonged to an arena that the start of
+  // the memory has replaced: they are forgotten, not freed.
+  text = BitmapFont{};
 }
 
 uint8_t OpenBitmapFonts(const std::string& dosPath) {
@@ -154,16 +155,18 @@ uint8_t OpenBitmapFonts(const std::string& dosPath) {
     uint32_t glyphBytes = GlyphBytes(text.sizes[k]);
     if (glyphBytes == 0 || glyphBytes > GlyphBufferBytes || position + CharacterCount + glyphBytes > fileSize) {
       result = FontFileInvalid;
-    } else if (!text.advances[k].Allocate(CharacterCount)) {
+    } else if ((text.advances[k] = static_cast<uint8_t*>(AllocateMemory(CharacterCount))) == nullptr) {
       result = FontNoMemory;
     } else if (DosSeek(file, position) != DosOk ||
-               DosRead(file, text.advances[k].Data(), CharacterCount, nullptr) != DosOk) {
+               DosRead(file, text.advances[k], CharacterCount, nullptr) != DosOk) {
       result = FontFileError;
     }
     position += CharacterCount + glyphBytes;
   }
   DosClose(file);
-  if (result == FontOk && !text.glyphs.Allocate(GlyphBufferBytes)) result = FontNoMemory;
+  if (result == FontOk && (text.glyphs = static_cast<uint8_t*>(AllocateMemory(GlyphBufferBytes))) == nullptr) {
+    result = FontNoMemory;
+  }
   if (result != FontOk) {
     ReleaseBitmapText();
     return result;
@@ -178,8 +181,12 @@ uint8_t OpenProgramFonts() { return OpenBitmapFonts(ProgramDirectory + FontFileN
 bool BitmapFontsOpen() { return text.count != 0; }
 
 void ReleaseBitmapText() {
-  text.glyphs.Release();
-  for (ArenaBlock& table : text.advances) table.Release();
+  if (text.glyphs != nullptr) FreeMemory(text.glyphs, GlyphBufferBytes);
+  text.glyphs = nullptr;
+  for (uint8_t*& table : text.advances) {
+    if (table != nullptr) FreeMemory(table, CharacterCount);
+    table = nullptr;
+  }
   for (FontSize& size : text.sizes) size = FontSize{};
   text.count = 0;
   text.currentFont = 0;
@@ -194,7 +201,7 @@ void SelectFont(uint8_t n) {
   text.currentFont = static_cast<uint8_t>(index + 1);
   text.widthBytes = text.sizes[index].widthBytes;
   text.height = text.sizes[index].height;
-  text.advance = text.advances[index].Data();
+  text.advance = text.advances[index];
   Graphics.textHeight = text.height;
 }
 

@@ -11,7 +11,7 @@ namespace {
 
 constexpr uint32_t IconFileHeaderBytes = 1;  // the icon count
 
-ArenaBlock imageBuffer;  // IconImageBufferBytes, taken at the first icon drawn
+uint8_t* imageBuffer = nullptr;  // IconImageBufferBytes of the arena, taken at the first icon drawn
 
 uint16_t RowBytes(uint16_t width) { return static_cast<uint16_t>((width + 3) / 4); }
 uint32_t RecordBytes(uint16_t width, uint16_t height) { return 2 + uint32_t{RowBytes(width)} * height; }
@@ -72,7 +72,7 @@ void StartIcons() {
   IconColours[1] = ShadowColour;
   IconColours[2] = FaceColour;
   IconColours[3] = LightColour;
-  imageBuffer.Release();
+  imageBuffer = nullptr;  // a block of an earlier arena: forgotten, not freed
 }
 
 uint8_t OpenIconSet(IconSet& set, const std::string& dosPath, uint8_t cacheNodes) {
@@ -130,11 +130,15 @@ void DrawIcon(int16_t x, int16_t y, uint8_t number, IconSet& set) {
   // Every record of a set has the size of the first; one that says otherwise
   // is not drawn rather than read past its end.
   if (icon[0] + 1 != set.width || icon[1] + 1 != set.height) return;
-  if (imageBuffer.Empty() && !imageBuffer.Allocate(IconImageBufferBytes)) return;
-  ConvertIcon(icon, imageBuffer.Data());
+  if (imageBuffer == nullptr) imageBuffer = static_cast<uint8_t*>(AllocateMemory(IconImageBufferBytes));
+  if (imageBuffer == nullptr) return;
+  ConvertIcon(icon, imageBuffer);
   HideMouse();
-  PutImage(x - set.width / 2, y - set.height / 2, imageBuffer.Data(), CopyPut);
+  PutImage(x - set.width / 2, y - set.height / 2, imageBuffer, CopyPut);
   ShowMouse();
 }
 
-void ReleaseIconBuffer() { imageBuffer.Release(); }
+void ReleaseIconBuffer() {
+  if (imageBuffer != nullptr) FreeMemory(imageBuffer, IconImageBufferBytes);
+  imageBuffer = nullptr;
+}
