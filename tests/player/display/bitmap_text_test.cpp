@@ -275,6 +275,17 @@ TEST_F(BitmapTextTest, BadFontFilesAreRefusedAndNothingIsKept) {
   memoryBeforeFonts = FreeMemory();
 }
 
+TEST_F(BitmapTextTest, StartingAgainOnANewArenaForgetsTheFonts) {
+  StartMemory(200000);  // the blocks of the fonts belonged to the arena before
+  StartBitmapText();
+  EXPECT_FALSE(BitmapFontsOpen());
+  SelectFont(2);
+  EXPECT_EQ(TextWidth("AB"), 0);
+  ReleaseBitmapText();  // frees nothing of the arena before
+  EXPECT_EQ(FreeMemory(), 200000u);
+  memoryBeforeFonts = FreeMemory();
+}
+
 // The font file the build makes: every letter of the code page and every
 // sign the toolkit draws has its glyph in each of the four fonts.
 class FontFileTest : public ToolkitScreenTest {
@@ -321,6 +332,7 @@ TEST_F(FontFileTest, EveryLetterAndSignHasItsGlyph) {
     }
     EXPECT_EQ(TextWidth("\x1C"), TextWidth("0")) << "the blank is as wide as a digit";
     EXPECT_EQ(TextWidth("0123456789"), 10 * TextWidth("0")) << "digits line up in columns";
+    EXPECT_LT(TextWidth("i"), TextWidth("m")) << "proportional, as the source is";
     EXPECT_EQ(LitPixels(28), 0);
     EXPECT_EQ(LitPixels(' '), 0);
   }
