@@ -258,13 +258,14 @@ void PrintResultCodes(std::FILE* out) {
   std::fputs(
       "Result codes of info and render (render exits with them):\n"
       "   0  the picture loads\n"
-      "   1  the file cannot be opened (not found, a folder, no permission), or the\n"
-      "      picture store's temporary file failed\n"
+      "   1  the reader cannot open the file that was recognised, or the picture\n"
+      "      store's temporary file failed\n"
       "   2  a broken or unsupported structure: a BMP or TIFF compression the player\n"
       "      does not read, a depth it has no colours for, a bad header\n"
       "   3  cut short: the file ends before its data, or a data block is bad\n"
       "   4  not enough memory\n"
-      "  11  not a PCX, GIF, TIFF or BMP picture, or an interlaced GIF\n",
+      "  11  not a PCX, GIF, TIFF or BMP picture, or an interlaced GIF; also a file\n"
+      "      that cannot be read at all (missing, a folder, no permission)\n",
       out);
 }
 

@@ -130,10 +130,30 @@ TEST_F(DosFile, StartTakesTheHostsCurrentDirectory) {
   ASSERT_EQ(chdir((root + "/Show/Pics").c_str()), 0);
   StartDosFiles();
   EXPECT_EQ(DosCurrentDirectory(), "C:\\Show\\Pics");
+  EXPECT_EQ(CurrentFolderOutsideDrives(), "");
   ASSERT_EQ(chdir("/"), 0);  // no drive holds it
   StartDosFiles();
   EXPECT_EQ(DosCurrentDirectory(), "C:\\");
+  EXPECT_EQ(CurrentFolderOutsideDrives(), "/");
+  EXPECT_EXIT(RequireCurrentFolderOnDrive(), testing::ExitedWithCode(2),
+              "the current folder / lies outside every DOS drive; set MRQ_DRIVE_C");
   ASSERT_EQ(chdir(saved), 0);
+}
+
+// Started in a folder that no drive holds, the player would read relative
+// names from the drive's root: it ends before anything else instead.
+TEST_F(DosFile, PlayerStartedOutsideEveryDriveEndsWithExitCodeTwo) {
+  const std::string outside = scratch.File("outside");
+  mkdir(outside.c_str(), 0755);
+  mkdir((root + "/drive").c_str(), 0755);
+  WriteHostFile(root + "/drive/show.mrq", std::string(89, '\0'));
+  WriteHostFile(outside + "/show.mrq", std::string(89, '\0'));
+  ProgramRun run = RunProgram("mrq", {"show.mrq"}, {{"MRQ_DRIVE_C", root + "/drive"}, {"MRQ_CLOCK", "virtual"}}, outside);
+  EXPECT_EQ(run.exitCode, 2);
+  EXPECT_NE(run.err.find("mrq: the current folder " + RealPath(outside) + " lies outside every DOS drive; set MRQ_DRIVE_C"),
+            std::string::npos)
+      << run.err;
+  EXPECT_EQ(run.out, "");
 }
 
 TEST_F(DosFile, ByteFilesReadWriteSeekAndTruncate) {
