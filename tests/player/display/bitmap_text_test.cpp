@@ -8,6 +8,7 @@
 #include "platform/dos/codepage.h"
 #include "platform/host/png_writer.h"
 #include "platform/host/screen_image.h"
+#include "player/base/directories.h"
 #include "player/base/geometry.h"
 #include "player/base/palettes.h"
 #include "tests/player/display/toolkit_screen.h"
@@ -295,8 +296,10 @@ class FontFileTest : public ToolkitScreenTest {
     StartBitmapText();
     MutableMachine().drives = {{'C', "/"}};
     StartDosFiles();
-    fontPath = DosPathOfHost(std::filesystem::absolute(std::string(MRQ_BIN_DIR) + "/" + FontFileName).string());
-    ASSERT_EQ(OpenBitmapFonts(fontPath), FontOk) << fontPath;
+    // The font file lies beside the programs.
+    ProgramDirectory = DosPathOfHost(std::filesystem::absolute(MRQ_BIN_DIR).string());
+    EnsureTrailingBackslash(ProgramDirectory);
+    ASSERT_EQ(OpenProgramFonts(), FontOk) << ProgramDirectory;
     SetTextAlign(0, 2);
   }
   void TearDown() override {
@@ -315,8 +318,6 @@ class FontFileTest : public ToolkitScreenTest {
     }
     return lit;
   }
-
-  std::string fontPath;
 };
 
 TEST_F(FontFileTest, EveryLetterAndSignHasItsGlyph) {
@@ -357,7 +358,7 @@ TEST_F(FontFileTest, SampleLooksAsKept) {
     StartMachine(adapter);
     MutableMachine().drives = {{'C', "/"}};
     StartDosFiles();
-    ASSERT_EQ(OpenBitmapFonts(fontPath), FontOk);
+    ASSERT_EQ(OpenProgramFonts(), FontOk);
     Palette palette{};
     std::copy(DefaultPalette.begin(), DefaultPalette.end(), palette.begin());
     SetScreenPalette(palette);
