@@ -12,7 +12,8 @@ constexpr int16_t HeaderWindow = 1000;
 // Returned by ReadUpToImage when the file ends before any image.
 constexpr int16_t NoImage = -1;
 
-// The LZW tables, one block: string stack, suffix characters, prefix codes.
+// The LZW tables, one block of the arena: prefix codes, last characters and
+// first characters of the strings. The strings' lengths are kept beside it.
 constexpr uint16_t TableEntries = 4096;
 constexpr uint32_t TableBytes = 16384;
 constexpr uint16_t LargestCodeWidth = 12;
@@ -131,21 +132,26 @@ class RowBuilder {
         depth_(image.depth), interlaced_((image.flags & InterlacedFlag) != 0), pixels_(pixels),
         packed_(packed) {}
 
-  // A decoded string of pixels.
+  // A decoded string of pixels that crosses the row's end.
   void PutString(const uint8_t* string, uint16_t length) {
-    if (line_ < height_ && length <= width_ - x_) {
-      uint8_t* out = pixels_ + x_;
-      for (uint16_t i = 0; i < length; ++i) out[i] = string[i];
-      x_ += length;
-      if (x_ == width_) EndRow();
-      return;
-    }
     for (uint16_t i = 0; i < length; ++i) Put(string[i]);
   }
 
   void Put(uint8_t pixel) {
     if (line_ >= height_) return;
     pixels_[x_++] = pixel;
+    if (x_ == width_) EndRow();
+  }
+
+  // Where a string of length pixels can be written in place: inside the
+  // row being built, or nullptr when it does not fit there (PutString then
+  // takes it). Advance moves past what was written.
+  uint8_t* Room(uint16_t length) {
+    return line_ < height_ && length <= width_ - x_ ? pixels_ + x_ : nullptr;
+  }
+
+  void Advance(uint16_t length) {
+    x_ = static_cast<uint16_t>(x_ + length);
     if (x_ == width_) EndRow();
   }
 
@@ -194,20 +200,46 @@ class RowBuilder {
   uint8_t pass_ = 0;
 };
 
-// Codes of the data sub-blocks, least significant bit first, taken byte by
-// byte from the file reader's window.
+// The file's bytes from the position on, taken through a pointer into the
+// file reader's window; only a window's end costs a call.
+class ByteSource {
+ public:
+  bool Next(uint8_t& byte) {
+    if (next_ == end_) return Refill(byte);
+    byte = *next_++;
+    return true;
+  }
+
+ private:
+  // Moves the position past what was taken, reads a byte there (which
+  // places the window) and takes the rest of the window from it.
+  bool Refill(uint8_t& byte) {
+    SeekPictureFile(PictureFilePosition() + static_cast<int32_t>(next_ - start_));
+    start_ = next_ = end_ = nullptr;
+    byte = ReadPictureByte();
+    if (PictureFileStatus() != 0) return false;
+    const uint8_t* bytes = nullptr;
+    const uint32_t count = PictureBytesInWindow(bytes);
+    start_ = next_ = bytes;
+    end_ = bytes + count;
+    return true;
+  }
+
+  const uint8_t* start_ = nullptr;
+  const uint8_t* next_ = nullptr;
+  const uint8_t* end_ = nullptr;
+};
+
+// Codes of the data sub-blocks, least significant bit first, from a 64-bit
+// bit buffer that takes whole bytes while they come.
 class CodeReader {
  public:
   // False when the code stream ends (a length byte of 0, or the file's end)
   // before the code is complete.
   bool Read(uint16_t codeWidth, uint16_t& code) {
-    while (bitCount_ < codeWidth) {
-      if (blockLeft_ == 0 && (!ReadByte(blockLeft_) || blockLeft_ == 0)) return false;
-      uint8_t byte;
-      if (!ReadByte(byte)) return false;
-      --blockLeft_;
-      bits_ |= static_cast<uint32_t>(byte) << bitCount_;
-      bitCount_ += 8;
+    if (bitCount_ < codeWidth) {
+      Fill();
+      if (bitCount_ < codeWidth) return false;
     }
     code = static_cast<uint16_t>(bits_ & ((1u << codeWidth) - 1));
     bits_ >>= codeWidth;
@@ -216,22 +248,47 @@ class CodeReader {
   }
 
  private:
-  uint32_t bits_ = 0;
+  void Fill() {
+    while (bitCount_ <= 56 && !ended_) {
+      if (blockLeft_ == 0 && (!bytes_.Next(blockLeft_) || blockLeft_ == 0)) {
+        ended_ = true;
+        return;
+      }
+      uint8_t byte;
+      if (!bytes_.Next(byte)) {
+        ended_ = true;
+        return;
+      }
+      --blockLeft_;
+      bits_ |= static_cast<uint64_t>(byte) << bitCount_;
+      bitCount_ += 8;
+    }
+  }
+
+  ByteSource bytes_;
+  uint64_t bits_ = 0;
   uint16_t bitCount_ = 0;
   uint8_t blockLeft_ = 0;
+  bool ended_ = false;
 };
 
 int16_t DecodeCodes(uint8_t minimumCodeSize, uint8_t* tables, RowBuilder& rows) {
-  uint8_t* stack = tables;
-  uint8_t* suffix = tables + TableEntries;
-  uint16_t* prefix = reinterpret_cast<uint16_t*>(tables + 2 * TableEntries);
+  uint16_t* prefix = reinterpret_cast<uint16_t*>(tables);
+  uint8_t* last = tables + 2 * TableEntries;
+  uint8_t* first = last + TableEntries;
+  uint16_t length[TableEntries];
+  // A string that does not fit the row is built here and handed on.
+  uint8_t spare[TableEntries];
   const uint16_t clear = static_cast<uint16_t>(1u << minimumCodeSize);
   const uint16_t end = clear + 1;
+  for (uint16_t c = 0; c < clear; ++c) {
+    last[c] = first[c] = static_cast<uint8_t>(c);
+    length[c] = 1;
+  }
   uint16_t nextFree = clear + 2;
   uint16_t codeWidth = minimumCodeSize + 1;
   uint16_t limit = static_cast<uint16_t>(1u << codeWidth);
   int32_t previous = -1;
-  uint8_t first = 0;
   CodeReader codes;
   for (;;) {
     uint16_t code;
@@ -247,30 +304,36 @@ int16_t DecodeCodes(uint8_t minimumCodeSize, uint8_t* tables, RowBuilder& rows) 
     }
     if (code < clear) {
       // A single pixel, the most frequent string in noisy pictures.
-      first = static_cast<uint8_t>(code);
-      rows.Put(first);
+      rows.Put(static_cast<uint8_t>(code));
     } else {
-      // The string is built backwards from the stack's end, so that it lies
-      // there in order. Every entry's prefix is a lower code, so a string is
-      // at most 4096 characters long and fits.
-      uint8_t* start = stack + TableEntries;
-      uint16_t c = code;
-      if (code == nextFree) {
-        if (previous < 0) return PictureBadStructure;
-        *--start = first;
-        c = static_cast<uint16_t>(previous);
-      }
+      // The whole string is written at once, from its end backwards: a code
+      // not in the table yet is the previous string and its first pixel.
+      const bool fresh = code == nextFree;
+      if (fresh && previous < 0) return PictureBadStructure;
+      uint16_t c = fresh ? static_cast<uint16_t>(previous) : code;
+      const auto stringLength = static_cast<uint16_t>(length[c] + (fresh ? 1 : 0));
+      uint8_t* const room = rows.Room(stringLength);
+      uint8_t* const out = room != nullptr ? room : spare;
+      uint8_t* p = out + stringLength - 1;
+      if (fresh) *p-- = first[c];
       while (c >= clear) {
-        *--start = suffix[c];
+        *p-- = last[c];
         c = prefix[c];
       }
-      first = static_cast<uint8_t>(c);
-      *--start = first;
-      rows.PutString(start, static_cast<uint16_t>(stack + TableEntries - start));
+      *p = static_cast<uint8_t>(c);
+      if (room != nullptr) {
+        rows.Advance(stringLength);
+      } else {
+        rows.PutString(spare, stringLength);
+      }
     }
     if (nextFree < TableEntries && previous >= 0) {
-      prefix[nextFree] = static_cast<uint16_t>(previous);
-      suffix[nextFree] = first;
+      // The previous string and the first pixel of this one.
+      const auto p = static_cast<uint16_t>(previous);
+      prefix[nextFree] = p;
+      last[nextFree] = code == nextFree ? first[p] : first[code];
+      first[nextFree] = first[p];
+      length[nextFree] = static_cast<uint16_t>(length[p] + 1);
       ++nextFree;
       if (nextFree == limit && codeWidth < LargestCodeWidth) {
         ++codeWidth;
