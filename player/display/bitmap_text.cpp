@@ -27,12 +27,12 @@ struct BitmapFont {
   // glyph buffer of GlyphBufferBytes holding the glyphs of loadedFont.
   uint8_t* advances[FontCount] = {};
   uint8_t* glyphs = nullptr;
-  std::string path;                // DOS path of the font file
-  uint16_t count = 0;              // characters per font; 0 while no fonts are open
+  std::string path;    // DOS path of the font file
+  uint16_t count = 0;  // characters per font; 0 while no fonts are open
   uint8_t currentFont = 0;
-  uint8_t loadedFont = 0;          // 0: the buffer holds no font
-  uint8_t widthBytes = 0, height = 0;
-  const uint8_t* advance = nullptr;  // the current advance table
+  uint8_t loadedFont = 0;  // 0: the buffer holds no font
+  uint8_t widthBytes = 0, height = 0;  // of the current font
+  const uint8_t* advance = nullptr;    // the current advance table
   uint8_t backgroundColour = 0;
   bool opaque = false;
 };
@@ -146,9 +146,9 @@ uint8_t OpenBitmapFonts(const std::string& dosPath) {
   uint8_t header[HeaderBytes];
   uint32_t fileSize = 0;
   uint8_t result = FontOk;
-  if (DosRead(file, header, HeaderBytes, nullptr) != DosOk || DosFileSize(file, &fileSize) != DosOk) {
-    result = FontFileError;
-  }
+  uint16_t error = DosRead(file, header, HeaderBytes, nullptr);
+  if (error == DosOk) error = DosFileSize(file, &fileSize);
+  if (error != DosOk) result = error == DosReadPastEnd ? FontFileInvalid : FontFileError;
   uint32_t position = HeaderBytes;
   for (int k = 0; k < FontCount && result == FontOk; ++k) {
     text.sizes[k] = FontSize{header[2 * k], header[2 * k + 1]};

@@ -248,7 +248,8 @@ TEST_F(BitmapTextTest, BadFontFilesAreRefusedAndNothingIsKept) {
   };
   const Case cases[] = {
       {"missing", "", 200000, FontFileError},
-      {"header only", good.substr(0, 8), 200000, FontFileInvalid},
+      {"shorter than the sizes", good.substr(0, 7), 200000, FontFileInvalid},
+      {"sizes only", good.substr(0, 8), 200000, FontFileInvalid},
       {"one byte short", good.substr(0, good.size() - 1), 200000, FontFileInvalid},
       {"too large", tooLarge, 200000, FontFileInvalid},
       {"no rows", empty, 200000, FontFileInvalid},
