@@ -15,7 +15,6 @@
 
 #include "platform/dos/dos_file.h"
 #include "player/base/slide_list.h"
-#include "player/pictures/colour_reduction.h"
 #include "tools/mrqtool/prepare_bmp_writer.h"
 #include "tools/mrqtool/prepare_decoding.h"
 #include "tools/mrqtool/prepare_dos_names.h"
@@ -333,8 +332,8 @@ int RunPrepareCommand(int argc, char** argv) {
     std::fputs(HelpText, stdout);
     return 0;
   }
-  StartColourReduction();
   StartPictureDecoding();
+  StartPictureQuantizing();
   progress = Progress{};
   progress.enabled = options.pictures.size() > 1 && isatty(STDERR_FILENO) != 0;
   if (!MakeOutFolder(options.outFolder)) return ExitFailed;

@@ -1,13 +1,14 @@
 #include "tools/mrqtool/prepare_quantizing.h"
 
+#include <dlfcn.h>
 #include <libimagequant.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
 #include "player/base/palettes.h"
-#include "player/pictures/colour_reduction.h"
 
 namespace {
 
@@ -119,27 +120,21 @@ bool Remap(const RgbaPicture& picture, const std::vector<RgbColour>& colours, fl
   return true;
 }
 
-// Reorders the palette (and the pixels with it) so that the player's
-// placing of the 16 colours on screen indices leaves each where it is.
-void OrderAsPlaced(SixteenColours* palette, std::vector<uint8_t>* pixels) {
-  for (int round = 0; round < 16; ++round) {
-    AssignScreenColours(*palette);
-    const std::array<uint8_t, 16> slot = ColourSlotMap();
-    bool placed = true;
-    for (int i = 0; i < 16; ++i) placed = placed && slot[i] == i;
-    if (placed) return;
-    *palette = AssignedScreenColours();
-    for (uint8_t& p : *pixels) p = slot[p];
-  }
-}
-
 }  // namespace
+
+void StartPictureQuantizing() {
+  if (std::getenv("OMP_NUM_THREADS") != nullptr) return;
+  // libimagequant brings its OpenMP runtime along; mrqtool does not link
+  // one of its own, so the setting is looked up in the loaded runtime.
+  using SetThreads = void (*)(int);
+  if (auto setThreads = reinterpret_cast<SetThreads>(dlsym(RTLD_DEFAULT, "omp_set_num_threads"))) setThreads(1);
+}
 
 bool QuantizePicture(const RgbaPicture& picture, TargetAdapter adapter, float dither,
                      SixteenColourPicture* quantized, std::string* reason) {
   std::vector<RgbColour> colours;
   std::vector<uint8_t> paletteIndex;  // colours[k] is palette entry paletteIndex[k]
-  SixteenColours palette{};
+  std::array<RgbColour, 16> palette{};
   if (adapter == TargetAdapter::Ega) {
     for (int i = 0; i < 16; ++i) {
       palette[i] = IsEgaColourUsed(i) ? EgaColours[i] : DefaultPalette[i];
@@ -164,7 +159,6 @@ bool QuantizePicture(const RgbaPicture& picture, TargetAdapter adapter, float di
   std::vector<uint8_t> pixels;
   if (!Remap(picture, colours, dither, &pixels, reason)) return false;
   for (uint8_t& p : pixels) p = paletteIndex[p];
-  if (adapter == TargetAdapter::Vga) OrderAsPlaced(&palette, &pixels);
   quantized->width = picture.width;
   quantized->height = picture.height;
   quantized->pixels = std::move(pixels);

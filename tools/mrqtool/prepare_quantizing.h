@@ -1,6 +1,6 @@
 // Reducing a picture to 16 colours with libimagequant: a palette of its own
 // on the 6-bit grid of the VGA's DAC, or the EGA's standard colours, with
-// error-diffusion dithering; the palette in the order the player places it.
+// error-diffusion dithering.
 #pragma once
 
 #include <string>
@@ -9,11 +9,18 @@
 
 enum class TargetAdapter { Vga, Ega };
 
-// dither: 0 (none) to 1 (full error diffusion). The result's palette shows
+// Start-up step: the quantizer's OpenMP threads are limited to one unless
+// OMP_NUM_THREADS says otherwise. For a 640 x 480 picture the threads only
+// wait on each other, and on a busy machine their spinning makes the work
+// several times slower than one thread.
+void StartPictureQuantizing();
+
+// dither: 0 (none) to 1 (full error diffusion). The result's colours show
 // unchanged through the player: on the VGA every component is a DAC level
-// round(v * 255 / 63); on the EGA every index used is shown in the standard
-// colour of that index, which the palette entry holds. Either way the
-// player's placing of colours on screen indices keeps each index where it
-// is. False with a short reason when the quantizer fails.
+// round(v * 255 / 63) (the player may put the colours on other screen
+// indices, which shows the same); on the EGA the player's placing keeps
+// every index used where it is, and the EGA shows it in the standard colour
+// of that index, which the palette entry holds. False with a short reason
+// when the quantizer fails.
 bool QuantizePicture(const RgbaPicture& picture, TargetAdapter adapter, float dither,
                      SixteenColourPicture* quantized, std::string* reason);
