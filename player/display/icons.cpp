@@ -81,9 +81,10 @@ uint8_t OpenIconSet(IconSet& set, const std::string& dosPath, uint8_t cacheNodes
   if (DosOpen(dosPath, DosOpenMode::Read, &file) != DosOk) return IconFileError;
   uint8_t head[3];
   uint32_t fileSize = 0;
-  bool read = DosRead(file, head, sizeof head, nullptr) == DosOk && DosFileSize(file, &fileSize) == DosOk;
+  uint16_t error = DosRead(file, head, sizeof head, nullptr);
+  if (error == DosOk) error = DosFileSize(file, &fileSize);
   DosClose(file);
-  if (!read) return IconFileError;
+  if (error != DosOk) return error == DosReadPastEnd ? IconFileInvalid : IconFileError;
   uint16_t width = static_cast<uint16_t>(head[1] + 1), height = static_cast<uint16_t>(head[2] + 1);
   uint32_t recordSize = RecordBytes(width, height);
   if (head[0] == 0 || ImageBytes(width, height) > IconImageBufferBytes ||

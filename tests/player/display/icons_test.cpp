@@ -129,6 +129,7 @@ TEST_F(IconsTest, BadIconFilesAreRefusedAndNothingIsKept) {
   };
   const Case cases[] = {
       {"missing", "", 200000, IconFileError},
+      {"the count alone", TestIconFile(3).substr(0, 1), 200000, IconFileInvalid},
       {"no icons", TestIconFile(0) + std::string(20, '\0'), 200000, IconFileInvalid},
       {"a record short", good.substr(0, good.size() - 1), 200000, IconFileInvalid},
       // 4 + 4 * 8 * 16 bytes of image: more than the 500-byte image buffer.
