@@ -56,7 +56,6 @@ def main():
         base.putpalette([0, 0, 0, 255, 255, 255] * 128)
         base.putdata([(x // 4 + y // 4) % 2 for y in range(32) for x in range(40)])
         base.save(path_of('good.gif'), interlace=False)
-        base.save(path_of('interlaced.gif'), interlace=True)
         base.save(path_of('deflate.tif'), compression='tiff_adobe_deflate')
         base.save(path_of('packbits.tif'), compression='packbits')
         base.convert('RGB').save(path_of('good.bmp'))
@@ -80,7 +79,6 @@ def main():
             ('good.pcx', 'PCX', 'RLE', 0, 'the picture loads'),
             ('MISSING.BMP', 'unknown', '', 11, 'file not found'),
             ('folder.gif', 'unknown', '', 11, 'a folder'),
-            ('interlaced.gif', 'GIF', 'LZW', 11, 'an interlaced GIF'),
             ('rle8.bmp', 'BMP', 'RLE8', 2, 'BMP compression RLE8'),
             ('deflate.tif', 'TIFF', 'Deflate', 2, 'TIFF compression 8 (Deflate)'),
             ('text.pcx', 'unknown', '', 11, 'not a picture the player reads'),

@@ -209,7 +209,7 @@ TEST(MrqtoolHelp, HelpAndVersion) {
     EXPECT_EQ(run.err, "");
     for (const char* part : {"mrqtool info PICTURE", "mrqtool make PRESENTATION", "mrqtool list", "mrqtool render",
                              "   1  Bez efektu", "  12  Žaluzie", "  13  Nesmazávat", "1 to 250 seconds", "255",
-                             "  11  not a PCX, GIF, TIFF or BMP picture, or an interlaced GIF"}) {
+                             "  11  not a PCX, GIF, TIFF or BMP picture; also a file"}) {
       EXPECT_NE(run.out.find(part), std::string::npos) << part;
     }
     // The draw effects end at 12.

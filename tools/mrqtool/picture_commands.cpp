@@ -174,9 +174,7 @@ std::string ResultReason(int16_t result, uint16_t format, const std::string& hos
     }
     case PictureTruncated: return "cut short: the file ends before its data does, or a data block is bad";
     case PictureNoMemory: return "not enough memory";
-    case PictureUnknownFormat:
-      return format == GifFormat ? "an interlaced GIF, which the player does not show"
-                                 : "not a picture the player reads (PCX, GIF, TIFF or BMP)";
+    case PictureUnknownFormat: return "not a picture the player reads (PCX, GIF, TIFF or BMP)";
     default: return "the picture cannot be loaded";
   }
 }
@@ -264,8 +262,8 @@ void PrintResultCodes(std::FILE* out) {
       "      does not read, a depth it has no colours for, a bad header\n"
       "   3  cut short: the file ends before its data, or a data block is bad\n"
       "   4  not enough memory\n"
-      "  11  not a PCX, GIF, TIFF or BMP picture, or an interlaced GIF; also a file\n"
-      "      that cannot be read at all (missing, a folder, no permission)\n",
+      "  11  not a PCX, GIF, TIFF or BMP picture; also a file that cannot be read\n"
+      "      at all (missing, a folder, no permission)\n",
       out);
 }
 
