@@ -295,9 +295,16 @@ std::string SlideDirectoryOf(const std::string& folder) {
   return directory;
 }
 
+// Written beside it first and then put in its place, so that a failed
+// write leaves an earlier file of that name as it was.
 bool WritePresentation(const PrepareOptions& options, const std::vector<std::string>& names) {
+  const std::string& path = options.presentationPath;
+  if (names.empty()) {
+    Report("no picture was prepared, so " + path + " is not written");
+    return false;
+  }
   const std::string directory = SlideDirectoryOf(options.outFolder);
-  std::vector<SlideRecord> slides;
+  std::string bytes;
   for (const std::string& name : names) {
     SlideRecord record{};
     SetSlideName(record, name);
@@ -306,17 +313,24 @@ bool WritePresentation(const PrepareOptions& options, const std::vector<std::str
     record.drawEffect = options.drawEffect;
     record.time = options.time;
     record.eraseEffect = options.eraseEffect;
-    slides.push_back(record);
+    bytes.append(reinterpret_cast<const char*>(&record), SlideRecordSize);
   }
-  std::FILE* file = std::fopen(options.presentationPath.c_str(), "wb");
-  bool written = file != nullptr &&
-                 (slides.empty() || std::fwrite(slides.data(), SlideRecordSize, slides.size(), file) == slides.size());
+  const std::string part = path + ".part" + std::to_string(getpid());
+  int fd = open(part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  bool written = fd >= 0 && WriteAll(fd, bytes);
   int error = errno;
-  if (file != nullptr && std::fclose(file) != 0 && written) {
+  if (fd >= 0 && close(fd) != 0 && written) {
     written = false;
     error = errno;
   }
-  if (!written) Report("cannot write " + options.presentationPath + ": " + std::strerror(error));
+  if (written && rename(part.c_str(), path.c_str()) != 0) {
+    written = false;
+    error = errno;
+  }
+  if (!written) {
+    if (fd >= 0) unlink(part.c_str());
+    Report("cannot write " + path + ": " + std::strerror(error));
+  }
   return written;
 }
 

@@ -344,6 +344,22 @@ def check_cuts(folder):
               "--fill did not keep the middle of a wide picture")
 
 
+def check_dither(folder):
+    """A smooth gradient: without dithering it is bands of flat colour, with
+    full dithering the colours mix from pixel to pixel."""
+    gradient = Image.linear_gradient("L").resize((640, 480)).convert("RGB")
+    path = os.path.join(folder, "gradient.png")
+    gradient.save(path)
+    changes = {}
+    for dither in ("0", "1"):
+        result = prepare([f"--dither={dither}", "--out", os.path.join(folder, f"dither{dither}"), path])
+        if not check(result.returncode == 0, f"--dither={dither}: {result.stderr}"):
+            return
+        column = [Image.open(prepared_files(result)[0]).getpixel((320, y)) for y in range(480)]
+        changes[dither] = sum(a != b for a, b in zip(column, column[1:]))
+    check(changes["0"] < 16 and changes["1"] > 100, f"colour changes down the gradient: {changes}")
+
+
 def check_orientation_and_transparency(folder):
     # Stored landscape, red on the left; EXIF orientation 6 says the camera
     # was turned clockwise, so upright the red side is the top.
@@ -451,6 +467,14 @@ def check_presentation_and_errors(folder):
           and all(r[6] == "C:\\show pics\\" for r in rows),
           f"presentation of the prepared pictures: {rows}")
 
+    # Nothing prepared: an existing presentation stays as it was.
+    with open(show, "wb") as f:
+        f.write(b"old show")
+    result = prepare(["--out", out, "--presentation", show, text, missing], env={"MRQ_DRIVE_C": drive})
+    with open(show, "rb") as f:
+        check(result.returncode == 1 and f.read() == b"old show",
+              f"a presentation of no pictures replaced the old one: exit {result.returncode}")
+
     usage_cases = [
         [],
         ["--fit", "--fill", good[0]],
@@ -545,6 +569,7 @@ def main():
         check_closer_than_player(folder)
         check_sizes(folder)
         check_cuts(folder)
+        check_dither(folder)
         check_orientation_and_transparency(folder)
         check_names(folder)
         check_presentation_and_errors(folder)
