@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <vector>
 
 #include "platform/dos/codepage.h"
 #include "platform/dos/dos_file.h"
@@ -86,7 +87,27 @@ bool PlanBatches(const PictureDescriptor& descriptor, uint16_t pixelClass) {
 // sets are added into ColourHistogram when the pass is over.
 std::array<std::array<int32_t, 256>, 8> partialCounts;
 
-void HistogramSink(const uint8_t* rowData, uint16_t) {
+// The rows of the analysis pass, kept on the host side in the order they came
+// so that the conversion pass takes them instead of decoding the file again.
+// The arena is not involved: the decode took and gave back its blocks as
+// before. Pictures of more than LargestKeptRows bytes are decoded twice.
+constexpr size_t LargestKeptRows = size_t{4} << 20;
+
+struct KeptRows {
+  bool keeping = false;
+  std::vector<uint8_t> bytes;
+  std::vector<uint16_t> numbers;
+};
+
+KeptRows kept;
+
+void HistogramSink(const uint8_t* rowData, uint16_t rowNumber) {
+  // A reader that delivers more rows than it announced is decoded again.
+  if (kept.keeping && kept.bytes.size() + load.width > LargestKeptRows) kept.keeping = false;
+  if (kept.keeping) {
+    kept.bytes.insert(kept.bytes.end(), rowData, rowData + load.width);
+    kept.numbers.push_back(rowNumber);
+  }
   uint32_t x = 0;
   // Written out: the compiler keeps a loop over the sets.
   for (; x + 8 <= load.width; x += 8) {
@@ -106,6 +127,10 @@ void HistogramSink(const uint8_t* rowData, uint16_t) {
 int16_t CountColours(const PictureReader& reader, PictureDescriptor& descriptor, const std::string& path,
                      ColourCounts& histogram) {
   for (auto& counts : partialCounts) counts.fill(0);
+  kept.keeping = static_cast<size_t>(descriptor.width) * descriptor.height <= LargestKeptRows;
+  kept.bytes.clear();
+  kept.numbers.clear();
+  if (kept.keeping) kept.bytes.reserve(static_cast<size_t>(descriptor.width) * descriptor.height);
   descriptor.rowSink = HistogramSink;
   int16_t result = reader.DecodeRows(descriptor, path);
   histogram.fill(0);
@@ -113,6 +138,14 @@ int16_t CountColours(const PictureReader& reader, PictureDescriptor& descriptor,
     for (int value = 0; value < 256; ++value) histogram[value] += counts[value];
   }
   return result;
+}
+
+// The conversion pass: the rows the analysis pass kept, or a second decode.
+int16_t DeliverRows(const PictureReader& reader, PictureDescriptor& descriptor, const std::string& path,
+                    bool analysed) {
+  if (!analysed || !kept.keeping) return reader.DecodeRows(descriptor, path);
+  for (size_t i = 0; i < kept.numbers.size(); ++i) descriptor.rowSink(kept.bytes.data() + i * load.width, kept.numbers[i]);
+  return PictureOk;
 }
 
 // What the converter looks up once the colours are placed: the screen
@@ -221,7 +254,7 @@ int16_t LoadPictureWith(const PictureReader& reader, const std::string& path, bo
 
   RewritePictureStore();
   if (descriptor.interlaced) CompleteStore();
-  result = reader.DecodeRows(descriptor, path);
+  result = DeliverRows(reader, descriptor, path, pixelClass == 8);
   if (result == PictureOk && !descriptor.interlaced) CompleteStore();
   EndPictureStoreAccess();
   if (result != PictureOk) return result;

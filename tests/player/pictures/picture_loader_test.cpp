@@ -143,18 +143,24 @@ TEST_F(PictureLoaderTest, FormatFromTheFirstTenBytes) {
   EXPECT_EQ(LoadPicture("C:\\nine", false), PictureUnknownFormat);
 }
 
-TEST_F(PictureLoaderTest, EightBitPicturesAreDecodedTwice) {
+// An 8-bit picture's rows are decoded once for the analysis pass and kept
+// for the conversion; only a picture too large to keep is decoded twice.
+TEST_F(PictureLoaderTest, EightBitPicturesAreDecodedTwiceOnlyWhenTooLargeToKeep) {
   struct Case {
-    uint16_t depth;
+    uint16_t depth, width, height;
     int decodes;
   };
-  const Case cases[] = {{1, 1}, {4, 1}, {8, 2}, {24, 1}, {2, 1}, {6, 2}, {16, 1}};
+  const Case cases[] = {{1, 640, 480, 1}, {4, 640, 480, 1}, {8, 640, 480, 1}, {24, 640, 480, 1},
+                        {2, 640, 480, 1}, {6, 640, 480, 1}, {16, 640, 480, 1}, {8, 2100, 2000, 2}};
   for (const Case& c : cases) {
     fake = FakePicture();
     fake.depth = c.depth;
+    fake.width = c.width;
+    fake.height = c.height;
+    fake.rowsDelivered = c.height;
     EXPECT_EQ(LoadPictureWith(FakeReader, "x", false), 0) << c.depth;
     EXPECT_EQ(fake.headerReads, 1);
-    EXPECT_EQ(fake.decodes, c.decodes) << c.depth;
+    EXPECT_EQ(fake.decodes, c.decodes) << c.depth << " " << c.width;
   }
 }
 
@@ -182,18 +188,23 @@ TEST_F(PictureLoaderTest, RowsAreWrittenInBatches) {
   struct Case {
     uint16_t depth;
     uint32_t rowsPerBatch;
+    uint16_t height;
   };
   // 640 pixels, 32000-byte buffer: shares 6400, 16000, 21332 and 26181 bytes.
-  // For 8 bits: 14 full batches of 33 rows, then one of 18.
-  const Case cases[] = {{1, 76}, {4, 49}, {8, 33}, {24, 13}};
+  // For 8 bits: full batches of 33 rows, then a shorter one. An 8-bit
+  // picture is tall enough here to be decoded again for the conversion pass,
+  // where the fake reader sees the store's positions.
+  const Case cases[] = {{1, 76, 480}, {4, 49, 480}, {8, 33, 6600}, {24, 13, 480}};
   for (const Case& c : cases) {
     fake = FakePicture();
     fake.depth = c.depth;
+    fake.height = c.height;
+    fake.rowsDelivered = c.height;
     ASSERT_EQ(LoadPictureWith(FakeReader, "x", false), 0);
-    ASSERT_EQ(fake.storePositions.size(), 480u);
-    uint32_t fullBatches = 480 / c.rowsPerBatch;
-    for (uint32_t r = 0; r < 480; ++r) {
-      uint32_t written = r == 479 ? 480 : std::min((r + 1) / c.rowsPerBatch, fullBatches) * c.rowsPerBatch;
+    ASSERT_EQ(fake.storePositions.size(), c.height);
+    uint32_t fullBatches = c.height / c.rowsPerBatch;
+    for (uint32_t r = 0; r < c.height; ++r) {
+      uint32_t written = r + 1u == c.height ? c.height : std::min((r + 1) / c.rowsPerBatch, fullBatches) * c.rowsPerBatch;
       ASSERT_EQ(fake.storePositions[r], static_cast<int32_t>(written * 320)) << "depth " << c.depth << " row " << r;
     }
   }
