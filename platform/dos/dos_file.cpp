@@ -460,7 +460,11 @@ std::string MakePrivateTempFolder() {
     return {};
   }
   privateTempFolder = resolved;
-  if (DosPathOfHost(privateTempFolder).empty()) {
+  // The player's start-up keeps at most 67 characters of a temporary
+  // directory and drops its blanks: a folder whose DOS form would not
+  // survive that gets a letter of its own too.
+  std::string reached = DosPathOfHost(privateTempFolder);
+  if (reached.empty() || reached.size() > 60 || reached.find(' ') != std::string::npos) {
     for (char letter = 'Z'; letter > 'C'; --letter) {
       if (MutableMachine().drives.count(letter) == 0) {
         MutableMachine().drives[letter] = privateTempFolder;

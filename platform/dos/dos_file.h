@@ -87,8 +87,9 @@ void RequireCurrentFolderOnDrive();
 
 // A private folder for a program's own temporary files: a new host folder
 // of mode 0700 under TMPDIR (else /tmp), reachable through a drive (a free
-// letter is given to it when none reaches it). Returns its DOS path with a
-// trailing backslash, empty when it cannot be made. One at a time.
+// letter is given to it when none reaches it, or when its DOS form would be
+// long or hold a blank). Returns its DOS path with a trailing backslash,
+// empty when it cannot be made. One at a time.
 std::string MakePrivateTempFolder();
 // Removes that folder with the files in it; nothing when there is none.
 void RemovePrivateTempFolder();

@@ -140,6 +140,47 @@ TEST_F(DosFile, StartTakesTheHostsCurrentDirectory) {
   ASSERT_EQ(chdir(saved), 0);
 }
 
+TEST_F(DosFile, PrivateTempFolderIsReachableAndRemovedWithItsFiles) {
+  const char* savedBase = std::getenv("TMPDIR");
+  std::string saved = savedBase != nullptr ? savedBase : "";
+  ScratchFolder outside;
+  const struct {
+    std::string base;
+    bool ownLetter;
+  } cases[] = {
+      {root + "/dee", false},                                // on drive D: already
+      {outside.path(), true},                                // no drive holds it
+      {root + "/a folder with blanks", true},                // blanks would be dropped
+      {root + "/" + std::string(70, 'x'), true},             // too long a DOS form
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.base);
+    mkdir(c.base.c_str(), 0755);
+    setenv("TMPDIR", c.base.c_str(), 1);
+    std::string folder = MakePrivateTempFolder();
+    ASSERT_FALSE(folder.empty());
+    EXPECT_EQ(folder.back(), '\\');
+    EXPECT_LE(folder.size(), 61u);
+    std::string host = HostPath(folder.substr(0, folder.size() - 1));
+    EXPECT_EQ(host.rfind(RealPath(c.base) + "/mrq-", 0), 0u) << host;
+    struct stat info;
+    ASSERT_EQ(stat(host.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+    EXPECT_EQ(folder.size() == 3, c.ownLetter) << folder;
+    DosHandle handle;
+    ASSERT_EQ(DosCreate(folder + "picture.tmp", &handle, true), DosOk);
+    ASSERT_EQ(DosClose(handle), DosOk);
+    RemovePrivateTempFolder();
+    EXPECT_FALSE(HostFileExists(host));
+    EXPECT_EQ(Machine().drives.size(), 2u);  // the letter it was given is gone
+  }
+  if (savedBase != nullptr) {
+    setenv("TMPDIR", saved.c_str(), 1);
+  } else {
+    unsetenv("TMPDIR");
+  }
+}
+
 // Started in a folder that no drive holds, the player would read relative
 // names from the drive's root: it ends before anything else instead.
 TEST_F(DosFile, PlayerStartedOutsideEveryDriveEndsWithExitCodeTwo) {
