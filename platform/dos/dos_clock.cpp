@@ -11,21 +11,46 @@ constexpr int64_t HundredthsPerDay = 8640000;
 // The timer chip counts at 1193180 Hz and interrupts every 65536 counts.
 constexpr int64_t TimerHz = 1193180;
 constexpr int64_t TimerDivisor = 65536;
+constexpr int64_t NsPerMs = 1000000;
 // In real mode long waits service the machine at least this often.
-constexpr int64_t ServiceIntervalUs = 5000;
+constexpr int64_t ServiceIntervalNs = 5000000;
+// Spent time goes onto the clock, and the machine is serviced, at least
+// once in this much of it.
+constexpr int64_t SettleNs = 1000000;
+// Real clock: the program may run this far ahead of the host's time before
+// it is held back ...
+constexpr int64_t LargestLeadNs = 1000000;
+// ... and the clock lags behind the host by how late the last wait ended
+// (the host sleeping past its deadline, a frame presented meanwhile), so
+// that the next waits make up for it; a longer stall is not made up for.
+constexpr int64_t LargestLagNs = 50000000;
+// This many polls in a row with nothing else between them make a busy wait.
+constexpr int IdlePolls = 16;
+// A busy wait moves on by at most this much at once: with the real clock a
+// key from the host can come at any moment.
+constexpr int64_t LongestIdleStepNs = 1000000000;
+constexpr int64_t LongestRealIdleStepNs = 1000000;
+// Work that polls between its steps does not stall the clock: after this many
+// polls without the clock moving, the program counts as waiting.
+constexpr int64_t StalledPolls = 100000;
 
 struct Clock {
   bool virtualTime = false;
-  uint64_t virtualMs = 0;        // virtual: emulated ms since start
-  int64_t startMonotonicUs = 0;  // real: host monotonic time at start
+  int64_t nowNs = 0;             // emulated time since start
+  int64_t pendingNs = 0;         // spent, not yet on the clock
+  int64_t lagNs = 0;             // real: how far the clock may be behind the host
+  int64_t startMonotonicNs = 0;  // real: host monotonic time at start
   int64_t startHundredths = 0;   // start as local hundredths since 1970-01-01
-  int64_t pauseLatenessUs = 0;   // how late the last pause ended, in us
-  int64_t pauseEndUs = 0;        // when it ended
-  int64_t lastPollUs = -1;       // real: time of the previous poll
+  int idlePolls = 0;             // polls since the last work or busy-wait step
+  int64_t idleUntilNs = 0;       // the earliest change those polls can see
+  bool screenWork = true;        // work since the last busy-wait step
+  int64_t stalledPolls = 0;      // polls since the clock last moved
+  int64_t stalledAtNs = -1;
 };
 
 Clock timer;
 void (*clockService)() = nullptr;
+uint64_t (*inputHorizon)() = nullptr;
 
 void ServiceMachine() {
   if (clockService) clockService();
@@ -64,28 +89,95 @@ int64_t HostLocalHundredths() {
   return (days * 86400 + (local.tm_hour * 60 + local.tm_min) * 60 + local.tm_sec) * 100 + now.tv_nsec / 10000000;
 }
 
-int64_t NowUs() {
-  if (timer.virtualTime) return static_cast<int64_t>(timer.virtualMs) * 1000;
-  return HostMonotonicUs() - timer.startMonotonicUs;
+int64_t HostNs() {
+  timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return int64_t{now.tv_sec} * 1000000000 + now.tv_nsec - timer.startMonotonicNs;
 }
 
-void SleepUs(int64_t us) {
-  timespec pause{static_cast<time_t>(us / 1000000), static_cast<long>(us % 1000000) * 1000};
+void SleepNs(int64_t ns) {
+  timespec pause{static_cast<time_t>(ns / 1000000000), static_cast<long>(ns % 1000000000)};
   nanosleep(&pause, nullptr);
 }
 
-void WaitUntilUs(int64_t target) {
-  if (timer.virtualTime) {
-    if (target > NowUs()) timer.virtualMs = static_cast<uint64_t>((target + 999) / 1000);
+// Real clock: the emulated time follows the host's, no further behind than
+// the lateness of the last wait.
+void FollowHost() {
+  int64_t earliest = HostNs() - timer.lagNs;
+  if (timer.nowNs < earliest) timer.nowNs = earliest;
+}
+
+// Real clock: the program sleeps until the host's time reaches the emulated
+// time target, serving the machine meanwhile; the clock runs with the host up
+// to target and stays there. A target already past costs no sleep.
+void SleepUntil(int64_t target) {
+  if (target <= HostNs()) {
+    if (timer.nowNs < target) timer.nowNs = target;
     ServiceMachine();
     return;
   }
   for (;;) {
+    int64_t host = HostNs();
+    int64_t shown = host < target ? host : target;
+    if (timer.nowNs < shown) timer.nowNs = shown;
     ServiceMachine();
-    int64_t left = target - NowUs();
-    if (left <= 0) return;
-    SleepUs(left < ServiceIntervalUs ? left : ServiceIntervalUs);
+    host = HostNs();
+    int64_t left = target - host;
+    if (left <= 0) {
+      timer.nowNs = target > timer.nowNs ? target : timer.nowNs;
+      timer.lagNs = -left < LargestLagNs ? -left : LargestLagNs;
+      return;
+    }
+    SleepNs(left < ServiceIntervalNs ? left : ServiceIntervalNs);
   }
+}
+
+// Puts the spent time onto the clock; the real clock holds the program back
+// when that takes it too far ahead of the host.
+void Settle() {
+  if (timer.pendingNs == 0) return;
+  int64_t spent = timer.pendingNs;
+  timer.pendingNs = 0;
+  if (timer.virtualTime) {
+    timer.nowNs += spent;
+    return;
+  }
+  FollowHost();
+  int64_t target = timer.nowNs + spent;
+  if (target - HostNs() > LargestLeadNs) {
+    SleepUntil(target);
+  } else {
+    timer.nowNs = target;
+  }
+}
+
+int64_t NowNs() {
+  Settle();
+  if (!timer.virtualTime) FollowHost();
+  return timer.nowNs;
+}
+
+void WaitUntilNs(int64_t target) {
+  Settle();
+  if (timer.virtualTime) {
+    if (target > timer.nowNs) timer.nowNs = target;
+    ServiceMachine();
+    return;
+  }
+  FollowHost();
+  SleepUntil(target);
+}
+
+// The start of the first frame of 1/60 s after ns.
+int64_t NextFrameNs(int64_t ns) {
+  int64_t frame = ns * 60 / 1000000000 + 1;
+  return (frame * 1000000000 + 59) / 60;
+}
+
+// The first whole ms at which the timer has counted tick number tick.
+int64_t TickSeenMs(int64_t tick) {
+  int64_t counts = tick * TimerDivisor;
+  return counts / TimerHz * 1000 + (counts % TimerHz * 1000 + TimerHz - 1) / TimerHz;
 }
 
 }  // namespace
@@ -98,10 +190,12 @@ int64_t HostMonotonicUs() {
 
 void SetClockService(void (*service)()) { clockService = service; }
 
+void SetInputHorizon(uint64_t (*nextInputMs)()) { inputHorizon = nextInputMs; }
+
 void StartClock() {
   timer = Clock{};
   timer.virtualTime = Machine().clock == ClockKind::Virtual;
-  timer.startMonotonicUs = HostMonotonicUs();
+  timer.startMonotonicNs = HostNs();
   if (!timer.virtualTime) {
     timer.startHundredths = HostLocalHundredths();
     return;
@@ -115,7 +209,9 @@ void StartClock() {
 DosDateTime GetDosDateTime() {
   // The timer ticks from the start on; the time DOS reports is the time of
   // the last tick, so it moves in steps of about 55 ms (5 or 6 hundredths).
-  int64_t ticks = NowUs() / 1000 * TimerHz / (TimerDivisor * 1000);
+  int64_t ticks = NowNs() / NsPerMs * TimerHz / (TimerDivisor * 1000);
+  NotePoll(static_cast<uint64_t>(TickSeenMs(ticks + 1)) * 1000);
+  ticks = NowNs() / NsPerMs * TimerHz / (TimerDivisor * 1000);
   int64_t moment = timer.startHundredths + ticks * TimerDivisor * 100 / TimerHz;
   int64_t days = moment / HundredthsPerDay;
   int64_t ofDay = moment % HundredthsPerDay;
@@ -133,36 +229,63 @@ DosDateTime GetDosDateTime() {
   return result;
 }
 
-uint64_t EmulatedMs() { return static_cast<uint64_t>(NowUs() / 1000); }
+uint64_t EmulatedMs() { return static_cast<uint64_t>(NowNs() / NsPerMs); }
 
-void WaitUntilMs(uint64_t ms) { WaitUntilUs(static_cast<int64_t>(ms) * 1000); }
+uint64_t EmulatedUs() { return static_cast<uint64_t>(NowNs() / 1000); }
 
-// Each pause ends at its own deadline. In a run of pauses (one following the
-// last within a few ms) how late the last one ended (the host sleeping past
-// its deadline, a frame presented meanwhile) is taken off the next, so the
-// run lasts the sum of its pauses; time the program spends working between
-// them still adds. A long stall is not made up for.
+void WaitUntilMs(uint64_t ms) { WaitUntilNs(static_cast<int64_t>(ms) * NsPerMs); }
+
+// Each pause ends at its own deadline, counted from the end of the work spent
+// before it. How late the last wait ended is taken off the next (the clock
+// lags behind the host by that much), so a run of pauses lasts the sum of its
+// pauses.
 void PauseMs(uint32_t ms) {
-  constexpr int64_t RunGapUs = 5000;
-  constexpr int64_t LargestCatchUpUs = 50000;
-  int64_t now = NowUs();
-  int64_t lateness = now - timer.pauseEndUs > RunGapUs ? 0 : timer.pauseLatenessUs;
-  if (lateness > LargestCatchUpUs) lateness = LargestCatchUpUs;
-  int64_t deadline = now - lateness + int64_t{ms} * 1000;
-  WaitUntilUs(deadline);
-  timer.pauseEndUs = NowUs();
-  timer.pauseLatenessUs = timer.pauseEndUs - deadline;
+  timer.idlePolls = 0;
+  WaitUntilNs(NowNs() + int64_t{ms} * NsPerMs);
 }
 
-void NotePoll() {
-  if (timer.virtualTime) {
-    ++timer.virtualMs;
-  } else {
-    // A program that does nothing but poll is waiting; give the host CPU a
-    // rest between polls that come faster than one a millisecond.
-    int64_t now = NowUs();
-    if (timer.lastPollUs >= 0 && now - timer.lastPollUs < 1000) SleepUs(500);
-    timer.lastPollUs = NowUs();
+void SpendNs(uint64_t ns) {
+  timer.pendingNs += static_cast<int64_t>(ns);
+  timer.idlePolls = 0;
+  timer.screenWork = true;
+  if (timer.pendingNs >= SettleNs) {
+    Settle();
+    ServiceMachine();
   }
-  ServiceMachine();
+}
+
+void NoteWork() {
+  timer.idlePolls = 0;
+  timer.screenWork = true;
+}
+
+void NotePoll(uint64_t changeUs) {
+  const int64_t now = NowNs();
+  if (now != timer.stalledAtNs) {
+    timer.stalledAtNs = now;
+    timer.stalledPolls = 0;
+  }
+  const int64_t change = changeUs == NoChange ? INT64_MAX : static_cast<int64_t>(changeUs) * 1000;
+  if (timer.idlePolls == 0 || change < timer.idleUntilNs) timer.idleUntilNs = change;
+  if (++timer.idlePolls < IdlePolls && ++timer.stalledPolls < StalledPolls) {
+    ServiceMachine();
+    return;
+  }
+  // The program does nothing but wait: on to the first moment at which
+  // something it looks at can be different.
+  int64_t until = timer.idleUntilNs;
+  if (inputHorizon != nullptr) {
+    uint64_t inputMs = inputHorizon();
+    if (inputMs != NoInputDue && static_cast<int64_t>(inputMs) * NsPerMs < until)
+      until = static_cast<int64_t>(inputMs) * NsPerMs;
+  }
+  // A change of the screen is shown at the next frame.
+  if (timer.screenWork && NextFrameNs(now) < until) until = NextFrameNs(now);
+  const int64_t longest = timer.virtualTime ? LongestIdleStepNs : LongestRealIdleStepNs;
+  if (until > now + longest) until = now + longest;
+  if (until <= now) until = now + 1000;  // a busy loop always takes some time
+  timer.idlePolls = 0;
+  timer.stalledPolls = 0;
+  timer.screenWork = false;
+  WaitUntilNs(until);
 }

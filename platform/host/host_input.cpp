@@ -1,15 +1,22 @@
 #include "platform/host/host_input.h"
 
 #include <SDL.h>
+#include <poll.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
 
 #include "platform/devices/bios_keyboard.h"
-#include <cstdio>
-
 #include "platform/devices/mouse_driver.h"
 #include "platform/dos/dos_clock.h"
+#include "platform/dos/dos_process.h"
 #include "platform/dos/machine_config.h"
 #include "platform/dos/script.h"
+#include "platform/dos/text_screen.h"
 #include "platform/host/sdl_window.h"
+#include "platform/video/video_bios.h"
 
 namespace {
 
@@ -98,6 +105,16 @@ constexpr uint16_t EscKey = 0x011B;  // scan code 1, character 27
 // window had been closed, so that a run waiting for a key still ends.
 constexpr uint64_t IdleAfterScriptMs = 3600 * 1000;
 
+// While the window or the terminal can bring keys, a busy wait under the
+// virtual clock looks for them at least this often.
+constexpr uint64_t HostKeysMs = 16;
+
+// The bytes of an escape sequence from the terminal may come in separate
+// reads; after this long without the rest, what came is taken as it stands.
+constexpr int64_t SequenceWaitUs = 50000;
+// The terminal is read at most this often (host time).
+constexpr int64_t TerminalReadUs = 1000;
+
 // The stages of a scripted key with modifiers.
 enum class KeyStage { None, ModifiersDown, KeyDown };
 
@@ -107,9 +124,96 @@ struct HostInput {
   KeyStage stage = KeyStage::None;
   ScriptEvent typing;          // the scripted key being typed
   uint64_t stageMs = 0;        // emulated time of its last stage
+  bool terminal = false;       // stdin is a terminal
+  std::string terminalBytes;   // read from it, not yet decoded
+  int64_t incompleteSinceUs = -1;
+  int64_t terminalReadUs = -1;
 };
 
 HostInput host;
+
+// A signal that ends the program (SIGINT is Ctrl-Break), taken at the next
+// service; 0 for none.
+volatile sig_atomic_t breakSignal = 0;
+constexpr int BreakSignals[] = {SIGINT, SIGTERM, SIGHUP};
+struct sigaction textScreenActions[3];
+bool handlersInstalled = false;
+
+// In a graphics mode the program ends at the next service of the machine.
+// In text mode the text screen handles the signal as it always does: ^C at
+// its next write or key read, the terminal put back on the others.
+void OnBreakSignal(int signalNumber) {
+  if (CurrentVideoMode() != VideoModeText) {
+    breakSignal = signalNumber;
+    return;
+  }
+  for (int i = 0; i < 3; ++i) {
+    if (BreakSignals[i] != signalNumber) continue;
+    void (*handler)(int) = textScreenActions[i].sa_handler;
+    if (handler == SIG_IGN) return;
+    if (handler != SIG_DFL) {
+      handler(signalNumber);
+      return;
+    }
+  }
+  signal(signalNumber, SIG_DFL);
+  raise(signalNumber);
+}
+
+void InstallBreakHandlers() {
+  if (handlersInstalled) return;
+  handlersInstalled = true;
+  struct sigaction action {};
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  action.sa_handler = OnBreakSignal;
+  for (int i = 0; i < 3; ++i) sigaction(BreakSignals[i], &action, &textScreenActions[i]);
+}
+
+// Ctrl-Break as the PC gives it: the BIOS empties the keyboard buffer and
+// stores the key 0000h, and the break handler ends the program, which
+// leaves the graphics mode and the temporary files as they are, exit code 255.
+[[noreturn]] void TakeBreak() {
+  breakSignal = 0;
+  ClearBiosKeyboard();
+  StoreBiosKey(0x0000);
+  DosExit(255);
+}
+
+// No window, a graphics mode, and a terminal on stdin: what is typed there is
+// typed on the PC's keyboard. (In text mode the text screen reads it.)
+bool TerminalTypes() {
+  return host.terminal && CurrentVideoMode() != VideoModeText && !HostWindowOpen();
+}
+
+void ReadTerminalKeys() {
+  const int64_t now = HostMonotonicUs();
+  if (host.terminalReadUs >= 0 && now - host.terminalReadUs < TerminalReadUs) return;
+  host.terminalReadUs = now;
+  pollfd ready{STDIN_FILENO, POLLIN, 0};
+  if (poll(&ready, 1, 0) > 0) {
+    char chunk[256];
+    ssize_t got = read(STDIN_FILENO, chunk, sizeof chunk);
+    if (got > 0) host.terminalBytes.append(chunk, static_cast<size_t>(got));
+  }
+  while (!host.terminalBytes.empty()) {
+    bool complete = host.incompleteSinceUs >= 0 && now - host.incompleteSinceUs >= SequenceWaitUs;
+    uint16_t key = 0;
+    size_t used = DecodeTerminalKey(host.terminalBytes, complete, &key);
+    if (used == 0) {
+      if (host.incompleteSinceUs < 0) host.incompleteSinceUs = now;
+      return;
+    }
+    host.incompleteSinceUs = -1;
+    host.terminalBytes.erase(0, used);
+    if (key == 3) {
+      breakSignal = SIGINT;  // Ctrl-C that came as a byte
+    } else if (key != 0) {
+      StoreBiosKey(key);
+    }
+  }
+}
+
 
 constexpr struct {
   uint8_t flag;
@@ -172,7 +276,13 @@ void FeedScriptEvent(const ScriptEvent& event, uint64_t now) {
 
 }  // namespace
 
-void StartHostInput() { host = HostInput{}; }
+void StartHostInput() {
+  host = HostInput{};
+  host.terminal = isatty(STDIN_FILENO) == 1;
+  breakSignal = 0;
+  InstallBreakHandlers();
+  SetInputHorizon(NextHostInputMs);
+}
 
 void HandleHostEvent(const SDL_Event& event) {
   PcKey key;
@@ -212,6 +322,8 @@ void ServiceHostInput() {
   uint64_t now = EmulatedMs();
   ScriptEvent event;
   while (ContinueTyping(now) && TakeDueInputEvent(now, &event)) FeedScriptEvent(event, now);
+  if (TerminalTypes()) ReadTerminalKeys();
+  if (breakSignal != 0) TakeBreak();
   uint64_t lastInput = 0;
   if (!host.windowClosed && Machine().clock == ClockKind::Virtual && !HostWindowOpen() &&
       ScriptInputOver(&lastInput) && now > lastInput + IdleAfterScriptMs) {
@@ -222,4 +334,20 @@ void ServiceHostInput() {
   // even after emptying the buffer.
   if (host.windowClosed && BiosKeyCount() == 0) StoreBiosKey(EscKey);
   host.serving = false;
+}
+
+uint64_t NextHostInputMs() {
+  const uint64_t now = EmulatedMs();
+  uint64_t next = NoInputDue;
+  auto sooner = [&next](uint64_t ms) {
+    if (ms < next) next = ms;
+  };
+  if (host.stage == KeyStage::ModifiersDown) sooner(host.stageMs + ModifierLeadMs);
+  if (host.stage == KeyStage::KeyDown) sooner(host.stageMs + KeyHoldMs);
+  // Scripted events come at whole ms.
+  uint64_t lastInput = 0;
+  if (!ScriptInputOver(&lastInput)) sooner(now + 1);
+  if (!host.windowClosed) sooner(lastInput + IdleAfterScriptMs + 1);
+  if (HostWindowOpen() || TerminalTypes()) sooner(now + HostKeysMs);
+  return next;
 }

@@ -1,9 +1,19 @@
 // The window's keyboard and mouse events turned into key positions for the
-// BIOS keyboard and into mouse driver input; scripted input at its time.
+// BIOS keyboard and into mouse driver input; scripted input at its time; keys
+// typed in the terminal while a graphics mode runs without a window; Ctrl-C
+// and the signals that end a program.
 #pragma once
+
+#include <cstdint>
 
 union SDL_Event;
 
+// Start-up step. Installs the handling of SIGINT (Ctrl-Break), SIGTERM and
+// SIGHUP: in a graphics mode each ends the program at the next service of
+// the machine as a Ctrl-Break does (the BIOS empties the keyboard buffer and
+// stores key 0000h, then the program ends with exit code 255, leaving the
+// graphics mode on the way and the temporary files as they are); in text
+// mode the text screen's handling applies.
 void StartHostInput();
 
 // Handles one event of the window: keys by their physical position (so the
@@ -13,8 +23,11 @@ void StartHostInput();
 void HandleHostEvent(const SDL_Event& event);
 
 // Called by every service of the machine: feeds the scripted key and mouse
-// events whose time has come, and once the window has been closed keeps Esc
-// in the keyboard buffer until the program ends.
+// events whose time has come and the keys typed in the terminal (when a
+// graphics mode runs without a window and stdin is a terminal, which the
+// text screen keeps in raw mode), takes a pending Ctrl-Break, and once the
+// window has been closed keeps Esc in the keyboard buffer until the program
+// ends.
 //
 // A scripted key with modifiers is typed as a person types it: the modifiers
 // go down at its time, the key at a later service at least ModifierLeadMs
@@ -25,3 +38,10 @@ void ServiceHostInput();
 
 constexpr unsigned ModifierLeadMs = 10;
 constexpr unsigned KeyHoldMs = 50;
+
+// When the host next has input for the program: the next ms while the
+// script has input to come, the next stage of a scripted key, the end of the
+// idle hour under the virtual clock, and while the window or the terminal can
+// bring keys a 60th of a second from now; NoInputDue when none can come.
+// The start-up step gives it to the clock, for its busy waits.
+uint64_t NextHostInputMs();

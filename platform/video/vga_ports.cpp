@@ -1,5 +1,6 @@
 #include "platform/video/vga_ports.h"
 
+#include "platform/dos/dos_clock.h"
 #include "platform/video/attribute_controller.h"
 #include "platform/video/dac.h"
 #include "platform/video/graphics_controller.h"
@@ -16,6 +17,7 @@ constexpr uint16_t PortAttributeRead = 0x3C1, PortDacReadIndex = 0x3C7;
 }  // namespace
 
 void VgaOutPort(uint16_t port, uint8_t value) {
+  NoteWork();
   switch (port) {
     case PortAttribute: WriteAttributePort(value); break;
     case PortSequencerIndex: WriteSequencerIndex(value); break;
@@ -47,6 +49,7 @@ uint8_t VgaInPort(uint16_t port) {
 }
 
 uint8_t VgaReadMemory(uint16_t offset) {
+  NoteWork();
   LoadLatches(offset);
   return GraphicsReadData(Latches());
 }

@@ -1,5 +1,6 @@
 #include "platform/video/video_bios.h"
 
+#include "platform/dos/dos_clock.h"
 #include "platform/dos/machine_config.h"
 #include "platform/video/attribute_controller.h"
 #include "platform/video/dac.h"
@@ -43,6 +44,7 @@ void SetVideoModeHandlers(void (*leaving)(), void (*entered)()) {
 }
 
 void VideoBios(VideoRegisters& regs) {
+  NoteWork();
   const EmulatedAdapter adapter = Machine().adapter;
   switch (High(regs.ax)) {
     case 0x00:

@@ -1,9 +1,11 @@
 // The speed of planar writes to video memory (MRQ_VIDEO_RATE bytes a
-// second): ahead of that schedule, a write waits on the emulated clock.
+// second): each write takes its share of a second on the emulated clock.
 #pragma once
 
 // Start-up step: starts a new schedule.
 void StartVideoPacing();
 
-// Counts one byte written by the CPU to video memory.
+// Counts one byte written by the CPU to video memory: the time it takes is
+// spent on the clock, after the work before it and before whatever follows
+// (a pause or a retrace wait starts when the writes are done).
 void PaceVideoWrite();

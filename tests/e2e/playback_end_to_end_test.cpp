@@ -251,10 +251,12 @@ TEST_F(PlaybackEndToEnd, SlidesAreDrawnWaitedOutAndErasedInTurn) {
   while (i < frames.size() && CompareImages(shownA, frames[i].image) == "") ++i;
   ASSERT_LT(i, frames.size());
 
-  // Three seconds later the erase from the bottom up begins.
+  // Three seconds later the erase from the bottom up begins: the wait counts
+  // in the DOS clock's ticks of 55 ms, and a frame shows a change up to a
+  // 60th of a second later.
   const uint64_t eraseAt = frames[i].ms;
-  EXPECT_GE(eraseAt - shownAt, 3000u);
-  EXPECT_LE(eraseAt - shownAt, 3080u);
+  EXPECT_GE(eraseAt - shownAt, 3000u - 55 - 17);
+  EXPECT_LE(eraseAt - shownAt, 3000u + 55 + 17);
   int previousRowsOfA = 481;
   for (; i < frames.size() && CompareImages(black, frames[i].image) != ""; ++i) {
     int rowsOfA = 0;
@@ -266,9 +268,10 @@ TEST_F(PlaybackEndToEnd, SlidesAreDrawnWaitedOutAndErasedInTurn) {
     previousRowsOfA = rowsOfA;
   }
   ASSERT_LT(i, frames.size());
-  // 480 rows, a millisecond each.
-  EXPECT_GE(frames[i].ms - eraseAt, 470u);
-  EXPECT_LE(frames[i].ms - eraseAt, 560u);
+  // 480 rows, each 80 bytes written at the default rate of 307200 a second
+  // and then a pause of a millisecond: 605 ms, give or take a frame.
+  EXPECT_GE(frames[i].ms - eraseAt, 605u - 17);
+  EXPECT_LE(frames[i].ms - eraseAt, 605u + 17);
 
   // B is passed over; C is drawn and, with its time 0, erased at once with
   // effect 1 from the top, which leaves the screen black.
@@ -321,7 +324,8 @@ TEST_F(PlaybackEndToEnd, EraseThirteenLeavesThePictureUnderTheNextOne) {
   };
   for (const Case& c : {Case{"13", true}, Case{"99", true}, Case{"1", false}}) {
     SCOPED_TRACE(std::string("erase ") + c.erase);
-    MakePresentation({std::string("A.PCX:time=1:erase=") + c.erase, "S.PCX:time=3"});
+    // Numbers without an effect are allowed through --raw only.
+    MakePresentation({"--raw", std::string("A.PCX:time=1:erase=") + c.erase, "S.PCX:time=3"});
     ProgramRun run = Play("3.0 snapshot " + scratch.File("shown.png") + "\n");
     ASSERT_EQ(run.exitCode, 0) << run.err;
     // Both pictures have the same colours, so A looks the same under the
@@ -441,7 +445,11 @@ TEST_F(PlaybackEndToEnd, ACyclicPresentationThatShowsNothingStillEndsWithEsc) {
   };
   for (const auto& slides : shows) {
     SCOPED_TRACE(slides.empty() ? std::string("empty") : slides[0]);
-    MakePresentation(slides);
+    if (slides.empty()) {
+      WriteHostFile(scratch.File("SHOW.MRQ"), "");
+    } else {
+      MakePresentation(slides);
+    }
     ProgramRun run = Play("3.0 key Esc\n", {"c"});
     ASSERT_EQ(run.exitCode, 0) << "timed out, or failed: " << run.err;
     EXPECT_TRUE(BothTemporaryFilesLeft());

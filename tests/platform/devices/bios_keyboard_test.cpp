@@ -242,12 +242,24 @@ TEST_F(BiosKeyboardTest, ClearEmptiesTheBuffer) {
   EXPECT_EQ(Take(), 0);
 }
 
-TEST_F(BiosKeyboardTest, PollsAdvanceTheVirtualClock) {
-  uint64_t start = EmulatedMs();
+uint64_t KeyDueMs() { return 700; }
+void TypeWhenDue() {
+  if (EmulatedMs() >= 700 && BiosKeyCount() == 0) StoreBiosKey(0x1E61);
+}
+
+TEST_F(BiosKeyboardTest, ChecksCostNothingAndAWaitForAKeyEndsWhenItComes) {
+  uint64_t start = EmulatedUs();
   uint16_t key;
   BiosKeyWaiting(&key);
   BiosShiftFlags();
-  EXPECT_EQ(EmulatedMs(), start + 2);
+  EXPECT_EQ(EmulatedUs(), start);
+  // The machine's input is due at 700 ms: a wait for a key ends right then.
+  SetClockService(TypeWhenDue);
+  SetInputHorizon(KeyDueMs);
+  EXPECT_EQ(BiosReadKey(), 0x1E61);
+  EXPECT_EQ(EmulatedUs(), 700000u);
+  SetClockService(nullptr);
+  SetInputHorizon(nullptr);
 }
 
 }  // namespace

@@ -55,20 +55,24 @@ TEST_F(DosClock, TimeMovesInTimerTicks) {
   }
 }
 
-TEST_F(DosClock, HundredthsAdvanceInStepsOfFiveOrSix) {
+TEST_F(DosClock, ABusyLoopOnTheTimeSeesEveryTickWhenItComes) {
+  // A program that does nothing but read the time waits for the next tick:
+  // each change is seen at the first whole ms of its tick, no later.
   StartVirtual();
   std::set<int> steps;
   int distinct = 0;
   int previous = 0;
-  for (int ms = 0; ms < 10000; ++ms) {
+  for (;;) {
     DosDateTime t = GetDosDateTime();
+    if (EmulatedMs() >= 10000) break;
     int hundredths = (t.minute * 60 + t.second) * 100 + t.hundredths;
     if (hundredths != previous) {
       steps.insert(hundredths - previous);
       ++distinct;
       previous = hundredths;
+      const uint64_t tickMs = (uint64_t{static_cast<unsigned>(distinct)} * 65536 * 1000 + 1193179) / 1193180;
+      ASSERT_EQ(EmulatedMs(), tickMs) << "tick " << distinct;
     }
-    NotePoll();
   }
   EXPECT_EQ(steps, (std::set<int>{5, 6}));
   EXPECT_EQ(distinct, 182);  // 18.2 ticks a second
@@ -88,7 +92,7 @@ TEST_F(DosClock, DateRollsOverAtMidnight) {
   EXPECT_EQ(Text(GetDosDateTime()), "2000-01-01/6 00:00:00.09");
 }
 
-TEST_F(DosClock, VirtualTimeAdvancesOnlyInWaits) {
+TEST_F(DosClock, VirtualTimeAdvancesOnlyInWaitsAndSpentTime) {
   StartVirtual();
   GetDosDateTime();
   EXPECT_EQ(EmulatedMs(), 0u);
@@ -97,15 +101,62 @@ TEST_F(DosClock, VirtualTimeAdvancesOnlyInWaits) {
   NotePoll();
   NotePoll();
   NotePoll();
-  EXPECT_EQ(EmulatedMs(), 103u);
-  PauseMs(10);  // from now on, not from the previous pause's end
-  EXPECT_EQ(EmulatedMs(), 113u);
+  EXPECT_EQ(EmulatedMs(), 100u) << "a check costs nothing";
+  PauseMs(10);
+  EXPECT_EQ(EmulatedMs(), 110u);
   WaitUntilMs(500);
   EXPECT_EQ(EmulatedMs(), 500u);
   WaitUntilMs(200);  // already past: time does not go back
   EXPECT_EQ(EmulatedMs(), 500u);
   PauseMs(0);
   EXPECT_EQ(EmulatedMs(), 500u);
+  SpendNs(250);
+  EXPECT_EQ(EmulatedUs(), 500000u);
+  SpendNs(750);
+  EXPECT_EQ(EmulatedUs(), 500001u);
+}
+
+TEST_F(DosClock, SpentTimeAndPausesAddUp) {
+  // Work of a third of a ms before each of 400 pauses of 1 ms: the pause
+  // starts when the work is done.
+  StartVirtual();
+  for (int i = 0; i < 400; ++i) {
+    SpendNs(333333);
+    PauseMs(1);
+  }
+  EXPECT_EQ(EmulatedUs(), 400u * 1333u + 400u * 333u / 1000u);
+}
+
+uint64_t inputDueMs = NoInputDue;
+uint64_t InputDue() { return inputDueMs; }
+
+TEST_F(DosClock, ABusyLoopWaitsUntilSomethingCanChange) {
+  StartVirtual();
+  inputDueMs = NoInputDue;
+  SetInputHorizon(InputDue);
+  // The polled answer changes at a known time.
+  while (EmulatedUs() < 150000) NotePoll(150000);
+  EXPECT_EQ(EmulatedUs(), 150000u);
+  // Only input can change it: on to the next scripted input ...
+  inputDueMs = 2500;
+  while (EmulatedMs() < 2500) NotePoll();
+  EXPECT_EQ(EmulatedUs(), 2500000u);
+  // ... and, with none due, a second at a time.
+  inputDueMs = NoInputDue;
+  NoteWork();
+  for (int i = 0; i < 16; ++i) NotePoll();
+  EXPECT_EQ(EmulatedUs(), 2516666u) << "after the screen changed, the next frame first";
+  uint64_t before = EmulatedUs();
+  for (int i = 0; i < 16; ++i) NotePoll();
+  EXPECT_EQ(EmulatedUs(), before + 1000000);
+  // Work between the polls: not waiting, no time passes.
+  before = EmulatedUs();
+  for (int i = 0; i < 1000; ++i) {
+    NotePoll();
+    NoteWork();
+  }
+  EXPECT_EQ(EmulatedUs(), before);
+  SetInputHorizon(nullptr);
 }
 
 TEST_F(DosClock, RealPausesLastAtLeastTheirLength) {

@@ -60,33 +60,52 @@ TEST_F(InputStatus, EveryWholeMsOfAFrameHasTheStateOfItsPhase) {
   EXPECT_LE(longest, 2);
 }
 
-TEST_F(InputStatus, ReadingTheBitLetsTheClockRunToItsNextChange) {
+TEST_F(InputStatus, AReadCostsNothingAndABusyLoopWaitsForTheChange) {
+  WaitUntilMs(5);
   EXPECT_EQ(VgaInPort(PortInputStatus), 0);
-  EXPECT_EQ(EmulatedMs(), 2u);
+  EXPECT_EQ(EmulatedUs(), 5000u);
+  while (VgaInPort(PortInputStatus) == 0) {
+  }
+  EXPECT_EQ(EmulatedUs(), 16667u);  // the frame starts at 16.667 ms
   EXPECT_EQ(VgaInPort(PortInputStatus), InputStatusRetrace | InputStatusDisplayDisabled);
-  EXPECT_EQ(EmulatedMs(), 17u);
-  EXPECT_EQ(VgaInPort(PortInputStatus), 0);
-  EXPECT_EQ(EmulatedMs(), 19u);
+  while (VgaInPort(PortInputStatus) != 0) {
+  }
+  EXPECT_EQ(EmulatedUs(), 18167u);
 }
 
-TEST_F(InputStatus, WaitingForTheRetraceEndEndsAfterTheNextRetrace) {
+TEST_F(InputStatus, WaitingForTheRetraceEndEndsWithTheNextRetraceEnd) {
   struct Case {
-    uint64_t startMs, endMs;
+    uint64_t startUs, endUs;
   } cases[] = {
-      {0, 19},   // inside a retrace: the end of the one after it
-      {5, 19},   // between retraces: the end of the next one
-      {16, 19},
-      {17, 35},
-      {19, 35},
-      {990, 1002},
+      {0, 1500},          // inside a retrace: its own end
+      {5000, 18167},      // between retraces: the end of the next one
+      {16000, 18167},
+      {17000, 18167},
+      {18167, 34834},     // just after an end
+      {990000, 1001500},
   };
   for (const Case& c : cases) {
     StartVideoMachine();
-    WaitUntilMs(c.startMs);
+    WaitUntilMs(c.startUs / 1000);
+    if (c.startUs % 1000 != 0) SpendNs(c.startUs % 1000 * 1000);
+    ASSERT_EQ(EmulatedUs(), c.startUs);
     WaitRetraceEnd();
-    EXPECT_EQ(EmulatedMs(), c.endMs) << "from " << c.startMs << " ms";
-    EXPECT_FALSE(InRetraceAt(EmulatedMs()));
+    EXPECT_EQ(EmulatedUs(), c.endUs) << "from " << c.startUs << " us";
+    EXPECT_FALSE(InRetraceAtUs(EmulatedUs()));
   }
+}
+
+TEST_F(InputStatus, ARetraceWaitStartsWhenTheWritesBeforeItAreDone) {
+  // 38400 bytes at 307200 a second take 125 ms; the retrace after them ends
+  // at 133.333 + 1.5 ms.
+  ASSERT_EQ(InitGraph(GraphDriver::Vga), GraphOk);
+  MutableMachine().videoRate = 307200;
+  const uint64_t start = EmulatedUs();
+  ASSERT_TRUE(InRetraceAtUs(start)) << "a mode set starts a frame";
+  for (int i = 0; i < 38400; ++i) VgaWriteMemory(static_cast<uint16_t>(i), 0);
+  EXPECT_EQ(EmulatedUs() - start, 125000u);
+  WaitRetraceEnd();
+  EXPECT_EQ(EmulatedUs(), 134834u);
 }
 
 TEST_F(InputStatus, ReadingTheRegisterResetsTheAttributeFlipFlop) {

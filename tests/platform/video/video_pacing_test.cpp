@@ -54,6 +54,26 @@ TEST_F(VideoPacing, TimeSpentElsewhereIsNoCreditForLaterWrites) {
   EXPECT_EQ(EmulatedMs(), 1010u);
 }
 
+TEST_F(VideoPacing, WritesAddToThePausesAfterThem) {
+  // 400 pieces of 100 bytes, each followed by a pause of 1 ms: 400 x (325.5 us
+  // + 1 ms), whatever the rate, as a cell erase takes on the hardware.
+  struct Case {
+    uint32_t rate;
+    uint64_t us;
+  } cases[] = {{307200, 530208}, {100000, 800000}, {0, 400000}};
+  for (const Case& c : cases) {
+    StartVideoMachine();
+    ASSERT_EQ(InitGraph(GraphDriver::Vga), GraphOk);
+    MutableMachine().videoRate = c.rate;
+    const uint64_t start = EmulatedUs();
+    for (int piece = 0; piece < 400; ++piece) {
+      for (int i = 0; i < 100; ++i) VgaWriteMemory(static_cast<uint16_t>(i), 1);
+      PauseMs(1);
+    }
+    EXPECT_EQ(EmulatedUs() - start, c.us) << "rate " << c.rate;
+  }
+}
+
 TEST_F(VideoPacing, ReadsAndPortsTakeNoTime) {
   MutableMachine().videoRate = 1000;
   for (int i = 0; i < 100; ++i) {
