@@ -58,6 +58,14 @@ ProgramRun RunProgram(const std::string& program, const std::vector<std::string>
     if (eq != std::string::npos) variables[text.substr(0, eq)] = text.substr(eq + 1);
   }
   variables["MRQ_VIDEO"] = "headless";
+  // Every run gets a temporary folder of its own unless the test names one:
+  // players running side by side would otherwise share the program's folder
+  // and find each other's temporary files locked.
+  if (env.count("TEMP") == 0 && env.count("TMP") == 0) {
+    std::filesystem::create_directories(capture.File("tmp"));
+    variables["TEMP"] = capture.File("tmp");
+    variables.erase("TMP");
+  }
   for (const auto& [name, value] : env) variables[name] = value;
   std::vector<std::string> envText;
   for (const auto& [name, value] : variables) envText.push_back(name + "=" + value);

@@ -33,7 +33,8 @@ struct ProgramRun {
 };
 
 // Runs a program of build/bin with the given arguments and extra environment
-// variables (MRQ_VIDEO=headless unless given), stdin from /dev/null.
+// variables (MRQ_VIDEO=headless unless given; TEMP a fresh folder of the run's
+// own unless TEMP or TMP is given), stdin from /dev/null.
 ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& args,
                       const std::map<std::string, std::string>& env = {},
                       const std::string& workingFolder = {});

@@ -94,11 +94,14 @@ void DosExit(int code) {
 
 void AtDosExit(void (*step)()) { State().exitSteps.push_back(step); }
 
-void ReportDiagnostic(const std::string& text) {
-  if (Machine().quiet) return;
+void ReportError(const std::string& text) {
   std::string shown = text;
   for (char& c : shown) {
     if (static_cast<unsigned char>(c) < 32 || c == 127) c = '?';
   }
   std::fprintf(stderr, "%s: %s\n", ProgramName(), KamenickyToUtf8(shown).c_str());
+}
+
+void ReportDiagnostic(const std::string& text) {
+  if (!Machine().quiet) ReportError(text);
 }

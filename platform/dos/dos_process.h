@@ -27,8 +27,10 @@ std::vector<std::string> EnvironmentStrings();
 // Registers a step for DosExit; steps run in reverse order of registration.
 void AtDosExit(void (*step)());
 
-// One line of diagnosis on stderr, after the program's name: a slide the
-// player skips and why, a temporary file it cannot make. The text is in the
-// program's code page; control characters are shown as '?'. Nothing is
-// written with MRQ_QUIET=1.
+// One line on stderr after the program's name, for an error that ends the
+// program. The text is in the program's code page; control characters are
+// shown as '?'.
+void ReportError(const std::string& text);
+// The same for a diagnosis the program goes on after (a slide the player
+// skips and why, a temporary file it cannot make); nothing with MRQ_QUIET=1.
 void ReportDiagnostic(const std::string& text);

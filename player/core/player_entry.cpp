@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/dos/dos_process.h"
+#include "platform/dos/file_lock.h"
 #include "platform/dos/memory_arena.h"
 #include "platform/dos/text_screen.h"
 #include "platform/graphics/graphics.h"
@@ -46,6 +47,18 @@ std::string PresentationFailure(uint16_t error) {
   if (error == 102) return "no such file, or its size is not a whole number of 89-byte records";
   if (error == LoadOutOfMemory) return "not enough memory for its slides";
   return "read error (DOS error " + std::to_string(error) + ")";
+}
+
+// The temporary files stay locked while the player runs; a second player
+// with the same temporary folder ends before it touches them.
+void LockTemporaryFiles() {
+  for (const char* name : {"picture.tmp", "restore.tmp"}) {
+    std::string path = TempDirectory + name;
+    if (LockTemporaryFile(path) == LockResult::HeldElsewhere) {
+      ReportError(path + " is in use by another player; give this one a temporary folder of its own (TEMP)");
+      DosExit(1);
+    }
+  }
 }
 
 std::string UpperCaseLetters(std::string text) {
@@ -107,6 +120,7 @@ void RunPlayer() {
     TextWriteLine();
     DosExit(1);
   }
+  if (PresentationPath != "/m") LockTemporaryFiles();
   if (EnterGraphics(adapter) != GraphOk) ExitWithMessage(EndNoGraphicsDriver);
 
   SetUpDirectories();

@@ -3,7 +3,9 @@
 #include "player/base/directories.h"
 #include "player/base/io_error.h"
 #include "player/core/playback.h"
+#include "player/display/bitmap_text.h"
 #include "player/display/drawing.h"
+#include "player/display/icons.h"
 #include "player/display/picture_store.h"
 #include "player/input/events.h"
 #include "player/pictures/colour_reduction.h"
@@ -15,5 +17,7 @@ void ResetPlayer() {
   StartPictureStoreModule();
   StartColourReduction();
   StartDrawing();
+  StartBitmapText();
+  StartIcons();  // after the drawing colours, which the icon colours copy
   SetInputDefaults();
 }

@@ -5,6 +5,8 @@
 #include "platform/video/vga_ports.h"
 #include "platform/video/video_bios.h"
 #include "player/base/directories.h"
+#include "player/display/bitmap_text.h"
+#include "player/display/icons.h"
 #include "player/display/picture_store.h"
 
 uint8_t FrameColour = 0, FaceColour = 0, ShadowColour = 0, LightColour = 0;
@@ -62,9 +64,11 @@ void LeaveGraphics() {
   if (Graphics.adapter != AdapterKind::None) {
     CloseGraph();
     Graphics.adapter = AdapterKind::None;
+    ReleaseBitmapText();
   }
   TakeIoError();
   DosChangeDirectory(StartDirectory);
+  ReleaseIconBuffer();
 }
 
 void SetDrawColour(int16_t colour) {

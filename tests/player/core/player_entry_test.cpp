@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <map>
 #include <string>
@@ -244,6 +248,33 @@ TEST(PlayerEntry, ATemporaryFileThatCannotBeMadeIsNamedOnce) {
   EXPECT_NE(run.err.find("picture.tmp", first), std::string::npos) << run.err;
   size_t secondPicture = run.err.find("picture.tmp", run.err.find(line, first + 1));
   EXPECT_TRUE(run.err.find(line, first + 1) == std::string::npos || secondPicture == std::string::npos) << run.err;
+}
+
+// A temporary file locked by another program (another player sharing the
+// folder) ends the run before graphics mode, with one line and exit code 1,
+// and the file is left as it was.
+TEST(PlayerEntry, TemporaryFilesInUseByAnotherPlayerEndTheRunAtOnce) {
+  ScratchFolder folder;
+  std::filesystem::create_directories(folder.File("tmp"));
+  WriteHostFile(folder.File("STRIPES.PCX"), StripesPcx());
+  ProgramRun make =
+      RunProgram("mrqtool", {"make", folder.File("show.mrq"), "--dir", folder.File(""), "STRIPES.PCX:time=1"});
+  ASSERT_EQ(make.exitCode, 0) << make.err;
+  for (const char* name : {"picture.tmp", "restore.tmp"}) {
+    WriteHostFile(folder.File(std::string("tmp/") + name), "the other player's");
+    int fd = open(folder.File(std::string("tmp/") + name).c_str(), O_RDWR);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(flock(fd, LOCK_EX | LOCK_NB), 0);
+    ProgramRun run = RunPlayer({folder.File("show.mrq")}, {{"MRQ_CLOCK", "virtual"}, {"TEMP", folder.File("tmp")}});
+    close(fd);
+    EXPECT_EQ(run.exitCode, 1) << name;
+    EXPECT_EQ(run.out, "") << name;
+    EXPECT_NE(run.err.find(std::string(name) + " is in use by another player"), std::string::npos) << run.err;
+    EXPECT_EQ(ReadHostFile(folder.File(std::string("tmp/") + name)), "the other player's");
+  }
+  ProgramRun free = RunPlayer({folder.File("show.mrq")}, {{"MRQ_CLOCK", "virtual"}, {"TEMP", folder.File("tmp")}});
+  EXPECT_EQ(free.exitCode, 0) << free.err;
+  EXPECT_EQ(free.err, "");
 }
 
 }  // namespace

@@ -1,0 +1,15 @@
+// Exclusive locks on the program's temporary files, held until the program
+// ends, so that two programs sharing a temporary folder cannot write into
+// each other's files.
+#pragma once
+
+#include <string>
+
+enum class LockResult { Locked, HeldElsewhere, Unavailable };
+
+// Opens the file (creating it with mode 0600 when missing, never through a
+// symbolic link, its contents kept) and takes an exclusive lock that lasts
+// until the program ends. HeldElsewhere when another process holds it;
+// Unavailable when the file cannot be opened (the caller goes on without the
+// lock, and its own use of the file fails as it would have).
+LockResult LockTemporaryFile(const std::string& dosPath);
