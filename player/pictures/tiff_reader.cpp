@@ -248,15 +248,28 @@ class RowOutput {
     sink_(row, delivered_++);
   }
 
-  // The bytes of an LZW strip, collected into stored rows; each full row is
-  // delivered. A row not complete at the strip's end is dropped.
-  void StartStrip() { fill_ = 0; }
+ private:
+  RowSink sink_;
+  const Layout& layout_;
+  uint8_t* row_;
+  uint16_t delivered_ = 0;
+};
+
+// The bytes of an LZW strip, collected into stored rows in the output's row
+// buffer; each full row is delivered. A row not complete at the strip's end
+// is dropped. A local of the decoder: its members stay in registers, where
+// the byte stores cannot touch them.
+class StripRows {
+ public:
+  StripRows(RowOutput& output, const Layout& layout)
+      : output_(output), row_(output.Row()), rowBytes_(layout.rowBytes) {}
 
   void PutString(const uint8_t* string, uint16_t length) {
-    if (length <= layout_.rowBytes - fill_) {
-      std::memcpy(row_ + fill_, string, length);
+    if (length <= rowBytes_ - fill_) {
+      // A loop, not memcpy: the strings are short, a call costs more.
+      for (uint16_t i = 0; i < length; ++i) row_[fill_ + i] = string[i];
       fill_ = static_cast<uint16_t>(fill_ + length);
-      if (fill_ == layout_.rowBytes) EndRow();
+      if (fill_ == rowBytes_) EndRow();
       return;
     }
     for (uint16_t i = 0; i < length; ++i) Put(string[i]);
@@ -264,19 +277,18 @@ class RowOutput {
 
   void Put(uint8_t byte) {
     row_[fill_++] = byte;
-    if (fill_ == layout_.rowBytes) EndRow();
+    if (fill_ == rowBytes_) EndRow();
   }
 
  private:
   void EndRow() {
-    Deliver();
+    output_.Deliver();
     fill_ = 0;
   }
 
-  RowSink sink_;
-  const Layout& layout_;
-  uint8_t* row_;
-  uint16_t delivered_ = 0;
+  RowOutput& output_;
+  uint8_t* const row_;
+  const uint16_t rowBytes_;
   uint16_t fill_ = 0;
 };
 
@@ -383,14 +395,14 @@ class CodeReader {
 
 // Decodes the codes of one strip into rows until the end code, the end of
 // the bytes read or a code that cannot be in the table.
-void DecodeLzwCodes(CodeReader& codes, uint8_t* table, RowOutput& output) {
+void DecodeLzwCodes(CodeReader& codes, uint8_t* table, const Layout& layout, RowOutput& output) {
   uint16_t* const prefix = reinterpret_cast<uint16_t*>(table);
   uint16_t* const suffix = prefix + TableEntries;
   // Strings are built backwards from the stack's end, so that they lie there
   // in order. Every entry's prefix is a lower code, so a string has fewer
   // than 4096 characters and fits.
   uint8_t* const stackEnd = table + 4 * TableEntries + StackBytes;
-  output.StartStrip();
+  StripRows rows(output, layout);
   uint16_t nextFree = FirstFreeCode;
   uint16_t codeWidth = 9;
   uint16_t limit = 512;
@@ -416,7 +428,7 @@ void DecodeLzwCodes(CodeReader& codes, uint8_t* table, RowOutput& output) {
     if (code < ClearCode) {
       // A single character, the most frequent string in noisy pictures.
       first = static_cast<uint8_t>(code);
-      output.Put(first);
+      rows.Put(first);
     } else {
       if (fresh || code > nextFree) return;
       uint8_t* start = stackEnd;
@@ -432,7 +444,7 @@ void DecodeLzwCodes(CodeReader& codes, uint8_t* table, RowOutput& output) {
       }
       first = static_cast<uint8_t>(c);
       *--start = first;
-      output.PutString(start, static_cast<uint16_t>(stackEnd - start));
+      rows.PutString(start, static_cast<uint16_t>(stackEnd - start));
     }
     if (!fresh) {
       // The new entry: the previous string and this one's first character.
@@ -461,20 +473,20 @@ void DecodeLzwCodes(CodeReader& codes, uint8_t* table, RowOutput& output) {
 }
 
 // An LZW strip that starts at the position, decoded from the input buffer.
-int16_t DecodeLzwStrip(RowOutput& output) {
+int16_t DecodeLzwStrip(const Layout& layout, RowOutput& output) {
   const ArenaBlock input(StripInputBytes);
   if (input.Empty()) return PictureNoMemory;
   CodeReader codes(input.Data());
   if (!codes.Start()) return PictureBadStructure;
   const ArenaBlock table(TableBytes);
   if (table.Empty()) return PictureNoMemory;
-  DecodeLzwCodes(codes, table.Data(), output);
+  DecodeLzwCodes(codes, table.Data(), layout, output);
   return PictureOk;
 }
 
 // Decodes the strip that starts at the position.
 int16_t DecodeStrip(const Layout& layout, uint32_t rows, RowOutput& output) {
-  if (layout.compression == LzwCompression) return DecodeLzwStrip(output);
+  if (layout.compression == LzwCompression) return DecodeLzwStrip(layout, output);
   return ReadStripRows(layout, rows, output) ? PictureOk : PictureBadStructure;
 }
 
