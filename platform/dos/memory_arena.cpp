@@ -34,6 +34,15 @@ struct Arena {
 
 Arena* arena = nullptr;
 
+// The allocation seam: allocations asked for since it was last set, and the
+// one of them to refuse (0: none).
+struct AllocationSeam {
+  uint32_t asked = 0;
+  uint32_t refused = 0;
+};
+
+AllocationSeam seam;
+
 // Unallocated memory is poisoned under AddressSanitizer, so any use of arena
 // memory outside a live block is reported at the faulty access.
 void Poison(void* start, uint32_t bytes) {
@@ -107,6 +116,8 @@ uint32_t FreeMemory() {
 
 void* AllocateMemory(uint32_t bytes) {
   if (arena == nullptr || bytes == 0) return nullptr;
+  ++seam.asked;
+  if (seam.asked == seam.refused) return nullptr;
   uint32_t needed = bytes / ParagraphBytes + (bytes % ParagraphBytes != 0 ? 1 : 0);
   for (auto run = arena->freeRuns.begin(); run != arena->freeRuns.end(); ++run) {
     if (run->second < needed || RunBytes(run->first, run->second) < bytes) continue;
@@ -158,6 +169,10 @@ void FreeMemory(void* block, uint32_t bytes) {
   }
   arena->freeRuns[start] = count;
 }
+
+void RefuseAllocation(uint32_t n) { seam = AllocationSeam{0, n}; }
+
+uint32_t AllocationsAsked() { return seam.asked; }
 
 ArenaBlock::ArenaBlock(uint32_t bytes) { Allocate(bytes); }
 

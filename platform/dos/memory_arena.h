@@ -20,6 +20,17 @@ void* AllocateMemory(uint32_t bytes);
 // what is not an allocated block ends the program: it is a fault of the caller.
 void FreeMemory(void* block, uint32_t bytes);
 
+// Test seam, for runs that must survive a shortage at any allocation: from
+// this call on, the n-th allocation asked for (1 = the next one) is refused
+// as if no free block were large enough; 0 refuses none. Allocations are
+// counted from this call on. StartMemory leaves the seam as it is, so that
+// it can be set before a program starts its arena.
+void RefuseAllocation(uint32_t n);
+// Allocations asked for (AllocateMemory and ArenaBlock, zero bytes not
+// counted) since the last RefuseAllocation or the program's start, refused
+// ones included.
+uint32_t AllocationsAsked();
+
 // One block of the arena that remembers its size and returns itself at the
 // end of its scope (or at Release). An empty block is what a refused
 // allocation leaves; callers test it with Empty().

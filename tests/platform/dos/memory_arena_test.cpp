@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <iterator>
 
 namespace {
 
@@ -159,3 +160,88 @@ TEST(MemoryArena, ArenaBlockReturnsItsBytesWhenItEndsOrMoves) {
   }
   EXPECT_EQ(FreeMemory(), 1600u);
 }
+
+namespace {
+
+// The allocation seam is left refusing nothing for the tests that follow.
+class AllocationSeamTest : public ::testing::Test {
+ protected:
+  void TearDown() override { RefuseAllocation(0); }
+};
+
+TEST_F(AllocationSeamTest, RefusesTheNthAllocationFromNowAndOnlyThatOne) {
+  StartMemory(1600);
+  RefuseAllocation(3);
+  void* first = AllocateMemory(100);
+  ArenaBlock second(100);
+  ASSERT_NE(first, nullptr);
+  ASSERT_FALSE(second.Empty());
+  uint32_t freeBefore = FreeMemory();
+  uint32_t largestBefore = LargestFreeBlock();
+  // The third is refused although the arena has room, and nothing of the
+  // arena changes; the fourth is served where the third would have been.
+  ArenaBlock third(16);
+  EXPECT_TRUE(third.Empty());
+  EXPECT_EQ(FreeMemory(), freeBefore);
+  EXPECT_EQ(LargestFreeBlock(), largestBefore);
+  void* fourth = AllocateMemory(16);
+  ASSERT_NE(fourth, nullptr);
+  EXPECT_EQ(Address(fourth), Address(second.Data()) + 112);
+  EXPECT_EQ(AllocationsAsked(), 4u);
+  FreeMemory(fourth, 16);
+  FreeMemory(first, 100);
+  second.Release();
+  EXPECT_EQ(FreeMemory(), 1600u);
+}
+
+TEST_F(AllocationSeamTest, CountsEveryAllocationAskedForAndKeepsTheArenaAsWithoutIt) {
+  // Two arenas given the same calls, one counted with nothing refused: the
+  // same blocks at the same offsets and the same free memory throughout.
+  struct Step {
+    uint32_t bytes;
+    bool freeIt;
+  };
+  const Step steps[] = {{1, false}, {17, true}, {0, false}, {5000, false}, {320, false}, {33, true}, {1200, false}};
+  uintptr_t offsets[2][std::size(steps)] = {};
+  uint32_t freeAfter[2][std::size(steps)] = {};
+  for (int run = 0; run < 2; ++run) {
+    StartMemory(1600);
+    RefuseAllocation(0);
+    const uintptr_t base = Address(AllocateMemory(16));
+    for (size_t i = 0; i < std::size(steps); ++i) {
+      void* block = AllocateMemory(steps[i].bytes);
+      offsets[run][i] = block == nullptr ? 0 : Address(block) - base;
+      if (block != nullptr && steps[i].freeIt) FreeMemory(block, steps[i].bytes);
+      freeAfter[run][i] = FreeMemory();
+    }
+    // Zero bytes are not an allocation; the refused 5000 bytes are one.
+    EXPECT_EQ(AllocationsAsked(), 7u);
+  }
+  for (size_t i = 0; i < std::size(steps); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(offsets[0][i], offsets[1][i]);
+    EXPECT_EQ(freeAfter[0][i], freeAfter[1][i]);
+  }
+  EXPECT_EQ(offsets[0][3], 0u);  // 5000 bytes never fit
+}
+
+TEST_F(AllocationSeamTest, OutlivesAStartOfTheArenaAndIsClearedByZero) {
+  RefuseAllocation(1);
+  StartMemory(1600);
+  EXPECT_EQ(AllocateMemory(16), nullptr);
+  EXPECT_EQ(AllocationsAsked(), 1u);
+  void* next = AllocateMemory(16);
+  EXPECT_NE(next, nullptr);
+  RefuseAllocation(0);
+  EXPECT_EQ(AllocationsAsked(), 0u);
+  for (int i = 0; i < 10; ++i) EXPECT_NE(AllocateMemory(16), nullptr);
+  EXPECT_EQ(AllocationsAsked(), 10u);
+  // With the allocation already counted past, nothing more is refused.
+  RefuseAllocation(2);
+  EXPECT_NE(AllocateMemory(16), nullptr);
+  EXPECT_EQ(AllocateMemory(16), nullptr);
+  EXPECT_NE(AllocateMemory(16), nullptr);
+  EXPECT_NE(AllocateMemory(16), nullptr);
+}
+
+}  // namespace
