@@ -1,6 +1,10 @@
 #include "tools/mrqtool/prepare_decoding.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 
 extern "C" {
@@ -219,6 +223,17 @@ void MakeUpright(int o, RgbaPicture* picture) {
 void StartPictureDecoding() { av_log_set_level(AV_LOG_QUIET); }
 
 bool DecodePicture(const std::string& hostPath, RgbaPicture* picture, std::string* reason) {
+  // Only regular files: a pipe or a device could keep the decoder waiting
+  // or reading for ever.
+  struct stat status;
+  if (stat(hostPath.c_str(), &status) != 0) {
+    *reason = std::strerror(errno);
+    return false;
+  }
+  if (!S_ISREG(status.st_mode)) {
+    *reason = S_ISDIR(status.st_mode) ? "a folder, not a picture file" : "not a regular file";
+    return false;
+  }
   FrameHandle frame;
   if (!DecodeFirstFrame(hostPath, &frame, reason) || !ToRgba(*frame, picture, reason)) return false;
   LayOverBlack(picture);

@@ -452,13 +452,17 @@ def check_presentation_and_errors(folder):
     with open(cut, "r+b") as f:
         f.truncate(300)
     missing = os.path.join(folder, "missing.png")
+    # A pipe nobody writes to would keep a reader waiting for ever.
+    pipe = os.path.join(folder, "waiting.png")
+    os.mkfifo(pipe)
+    bad = [text, empty, cut, missing, pipe, folder]
     show = os.path.join(drive, "SHOW.MRQ")
     result = prepare(["--out", out, "--presentation", show + ":draw=7:time=12:erase=13",
-                      good[0], text, empty, cut, missing, good[1]], env={"MRQ_DRIVE_C": drive})
+                      good[0]] + bad + [good[1]], env={"MRQ_DRIVE_C": drive})
     check(result.returncode == 1, f"failed pictures: exit {result.returncode}, expected 1")
     errors = result.stderr.splitlines()
-    check(len(errors) == 4 and all(e.startswith("mrqtool prepare: ") for e in errors)
-          and all(any(os.path.basename(p) in e for e in errors) for p in (text, empty, cut, missing)),
+    check(len(errors) == len(bad) and all(e.startswith("mrqtool prepare: ") for e in errors)
+          and all(p + ": " in e for p, e in zip(bad, errors)),
           f"one error line per failed picture, naming it: {errors}")
     listed = run([MRQTOOL, "list", show], env={"MRQ_DRIVE_C": drive})
     rows = [line.split("\t") for line in listed.stdout.splitlines()]
