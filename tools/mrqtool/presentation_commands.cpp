@@ -208,7 +208,7 @@ void PrintEffectTable(std::FILE* out) {
     std::fprintf(out, "  %2u  %s%s\n", n, ReadableEffectName(n, EraseKind).c_str(),
                  n == LastEraseEffect ? " (the picture stays on the screen)" : "");
   }
-  std::fputs("Time (time=S): 0 no wait, 1 to 250 seconds, 255 until a key or mouse button\n", out);
+  std::fputs("Time (time=S): 0 none, 1 to 250 seconds, 255 infinite; a key or a mouse button\nends the wait\n", out);
 }
 
 int RunListCommand(int argc, char** argv) {
