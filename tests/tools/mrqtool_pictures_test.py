@@ -100,8 +100,9 @@ def main():
                 check(len(lines) == 1 and reason in lines[0], 'render %s: stderr %r' % (name, rendered.stderr))
 
         # A show's temporary files in the current folder stay as they are,
-        # even with the show's own TEMP; a "picture.tmp" that mrqtool could
-        # not create there does not stop it either.
+        # even with the show's own TEMP; a "picture.tmp" that could not be
+        # created in TEMP (a folder of that name) stops neither info nor
+        # render.
         show = path_of('show')
         os.mkdir(show)
         with open(os.path.join(show, 'picture.tmp'), 'wb') as f:
@@ -119,8 +120,9 @@ def main():
 
         blocked = path_of('blocked')
         os.makedirs(os.path.join(blocked, 'picture.tmp'))
-        result, fields = info_of(mrqtool, good_pcx, blocked, {'TMPDIR': private})
-        rendered = run(mrqtool, ['render', good_pcx, path_of('blocked.png')], blocked, {'TMPDIR': private})
+        env = {'TEMP': blocked, 'TMP': blocked, 'TMPDIR': private}
+        result, fields = info_of(mrqtool, good_pcx, blocked, env)
+        rendered = run(mrqtool, ['render', good_pcx, path_of('blocked.png')], blocked, env)
         check(result.returncode == 0 and rendered.returncode == 0,
               'with a folder picture.tmp: info %d, render %d %r' % (result.returncode, rendered.returncode,
                                                                    rendered.stderr))
