@@ -20,10 +20,11 @@ constexpr int64_t SettleNs = 1000000;
 // Real clock: the program may run this far ahead of the host's time before
 // it is held back ...
 constexpr int64_t LargestLeadNs = 1000000;
-// ... and the clock lags behind the host by how late the last wait ended
-// (the host sleeping past its deadline, a frame presented meanwhile), so
-// that the next waits make up for it; a longer stall is not made up for.
-constexpr int64_t LargestLagNs = 50000000;
+// ... and the clock may lag behind the host by this much: the host's own work
+// between the program's waits (emulating, presenting a frame, sleeping past
+// a deadline) is taken off the next wait, so that a run of pauses and writes
+// lasts what they take on the hardware; a longer stall is not made up for.
+constexpr int64_t LargestLagNs = 20000000;
 // This many polls in a row with nothing else between them make a busy wait.
 constexpr int IdlePolls = 16;
 // A busy wait moves on by at most this much at once: with the real clock a
@@ -38,7 +39,7 @@ struct Clock {
   bool virtualTime = false;
   int64_t nowNs = 0;             // emulated time since start
   int64_t pendingNs = 0;         // spent, not yet on the clock
-  int64_t lagNs = 0;             // real: how far the clock may be behind the host
+  int64_t sleepTargetNs = -1;    // real: the end of the sleep under way, -1 none
   int64_t startMonotonicNs = 0;  // real: host monotonic time at start
   int64_t startHundredths = 0;   // start as local hundredths since 1970-01-01
   int idlePolls = 0;             // polls since the last work or busy-wait step
@@ -101,9 +102,11 @@ void SleepNs(int64_t ns) {
 }
 
 // Real clock: the emulated time follows the host's, no further behind than
-// the lateness of the last wait.
+// the largest lag; during a sleep it follows the host up to the sleep's end.
 void FollowHost() {
-  int64_t earliest = HostNs() - timer.lagNs;
+  int64_t host = HostNs();
+  int64_t earliest = host - LargestLagNs;
+  if (timer.sleepTargetNs >= 0) earliest = host < timer.sleepTargetNs ? host : timer.sleepTargetNs;
   if (timer.nowNs < earliest) timer.nowNs = earliest;
 }
 
@@ -116,16 +119,14 @@ void SleepUntil(int64_t target) {
     ServiceMachine();
     return;
   }
+  timer.sleepTargetNs = target;
   for (;;) {
-    int64_t host = HostNs();
-    int64_t shown = host < target ? host : target;
-    if (timer.nowNs < shown) timer.nowNs = shown;
+    FollowHost();
     ServiceMachine();
-    host = HostNs();
-    int64_t left = target - host;
+    int64_t left = target - HostNs();
     if (left <= 0) {
-      timer.nowNs = target > timer.nowNs ? target : timer.nowNs;
-      timer.lagNs = -left < LargestLagNs ? -left : LargestLagNs;
+      timer.sleepTargetNs = -1;
+      if (timer.nowNs < target) timer.nowNs = target;
       return;
     }
     SleepNs(left < ServiceIntervalNs ? left : ServiceIntervalNs);
@@ -236,9 +237,8 @@ uint64_t EmulatedUs() { return static_cast<uint64_t>(NowNs() / 1000); }
 void WaitUntilMs(uint64_t ms) { WaitUntilNs(static_cast<int64_t>(ms) * NsPerMs); }
 
 // Each pause ends at its own deadline, counted from the end of the work spent
-// before it. How late the last wait ended is taken off the next (the clock
-// lags behind the host by that much), so a run of pauses lasts the sum of its
-// pauses.
+// before it; with the real clock the host's lateness and work are taken off
+// the next wait, so a run of pauses lasts the sum of its pauses.
 void PauseMs(uint32_t ms) {
   timer.idlePolls = 0;
   WaitUntilNs(NowNs() + int64_t{ms} * NsPerMs);
