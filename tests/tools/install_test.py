@@ -53,18 +53,22 @@ def main():
         result = subprocess.run([cmake, '--install', build, '--prefix', prefix], capture_output=True, text=True)
         if not check(result.returncode == 0, 'install: %s' % result.stderr):
             return report()
-        commands = sorted(os.listdir(os.path.join(prefix, 'bin')))
+        def listing(*parts):
+            folder = os.path.join(prefix, *parts)
+            return sorted(os.listdir(folder)) if os.path.isdir(folder) else []
+
+        commands = listing('bin')
         check(commands == ['mrq', 'mrq-credits', 'mrq-setup', 'mrqtool'], 'bin/ holds %r' % commands)
-        programs = set(os.listdir(os.path.join(prefix, 'lib', 'mrq')))
+        programs = set(listing('lib', 'mrq'))
         check({'mrq', 'mrqtool', 'setup', 'credits'} <= programs, 'lib/mrq holds %r' % sorted(programs))
-        pages = sorted(os.listdir(os.path.join(prefix, 'share', 'man', 'man1')))
+        pages = listing('share', 'man', 'man1')
         check(pages == ['mrq-credits.1', 'mrq-setup.1', 'mrq.1', 'mrqtool.1'], 'man1 holds %r' % pages)
         for page in pages:
             with open(os.path.join(prefix, 'share', 'man', 'man1', page), encoding='utf-8') as f:
                 text = f.read()
             check(text.startswith('.TH ') and '.SH NAME' in text and '.SH DESCRIPTION' in text, '%s: %r' % (page, text[:80]))
-        with open(os.path.join(prefix, 'share', 'man', 'man1', 'mrq-setup.1'), encoding='utf-8') as f:
-            check('vyber.cfg' in f.read(), 'mrq-setup.1 does not name vyber.cfg')
+            if page == 'mrq-setup.1':
+                check('vyber.cfg' in text, 'mrq-setup.1 does not name vyber.cfg')
 
         # A user's show without TEMP and TMP: one white picture.
         show = os.path.join(temp, 'show')

@@ -114,8 +114,10 @@ def main():
         check(result.returncode == 0 and fields.get('result') == '0', 'info beside a show: %r' % result.stdout)
         rendered = run(mrqtool, ['render', good_pcx, path_of('beside.png')], show, env)
         check(rendered.returncode == 0, 'render beside a show: %r' % rendered.stderr)
-        with open(os.path.join(show, 'picture.tmp'), 'rb') as f:
-            check(f.read() == b'the show\'s picture', 'the show\'s picture.tmp was changed')
+        kept = os.path.join(show, 'picture.tmp')
+        if check(os.path.isfile(kept), 'the show\'s picture.tmp is gone'):
+            with open(kept, 'rb') as f:
+                check(f.read() == b'the show\'s picture', 'the show\'s picture.tmp was changed')
         check(os.listdir(private) == [], 'the private folder is left: %r' % os.listdir(private))
 
         blocked = path_of('blocked')
