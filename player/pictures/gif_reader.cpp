@@ -1,6 +1,8 @@
 #include "player/pictures/gif_reader.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "platform/dos/memory_arena.h"
 #include "player/pictures/picture_file_reader.h"
@@ -120,46 +122,64 @@ constexpr uint8_t InterlacedFlag = 0x40;
 constexpr uint16_t PassStart[4] = {0, 4, 2, 1};
 constexpr uint16_t PassStep[4] = {8, 8, 4, 2};
 
-// Collects decoded pixels into rows, packs each full row for its pixel class
-// and hands it on with its row number: the next row down, or in an
+// The decoded pixels are held on the host side, outside the arena (whose
+// row buffers account for them), so that a string can be copied from where
+// it was written before. Up to HeldPixels are held; beyond that the
+// delivered rows make room, and a string that lay in them is rebuilt from
+// the table.
+constexpr uint32_t HeldPixels = 4u << 20;
+// Room behind the pixels for copies in steps of 8 bytes.
+constexpr uint32_t CopySlack = 8;
+
+std::vector<uint8_t> heldPixels;  // kept between decodes: its pages stay mapped
+
+// The stream of decoded pixels. Full rows are packed for their pixel class
+// and handed on with their row number: the next row down, or in an
 // interlaced image the next row of its pass. Pixels past the last row are
-// dropped.
-class RowBuilder {
+// dropped. Positions count the pixels of the stream from its start.
+class PixelStream {
  public:
-  RowBuilder(const PictureDescriptor& descriptor, const Image& image, uint8_t* pixels,
-             uint8_t* packed)
+  PixelStream(const PictureDescriptor& descriptor, const Image& image, uint8_t* packed)
       : sink_(descriptor.rowSink), width_(image.width), height_(image.height),
-        depth_(image.depth), interlaced_((image.flags & InterlacedFlag) != 0), pixels_(pixels),
-        packed_(packed) {}
-
-  // A decoded string of pixels that crosses the row's end.
-  void PutString(const uint8_t* string, uint16_t length) {
-    for (uint16_t i = 0; i < length; ++i) Put(string[i]);
+        depth_(image.depth), interlaced_((image.flags & InterlacedFlag) != 0), packed_(packed) {
+    const uint64_t whole = static_cast<uint64_t>(width_) * height_;
+    // At least a row and the longest string.
+    capacity_ = static_cast<uint32_t>(std::max<uint64_t>(std::min<uint64_t>(whole, HeldPixels), width_ + TableEntries));
+    if (heldPixels.size() < capacity_ + CopySlack) heldPixels.resize(capacity_ + CopySlack);
+    held_ = heldPixels.data();
   }
 
-  void Put(uint8_t pixel) {
-    if (line_ >= height_) return;
-    pixels_[x_++] = pixel;
-    if (x_ == width_) EndRow();
+  uint64_t Position() const { return position_; }
+
+  // The pixels from the position on, or nullptr when they are held no more.
+  // Valid until the next Room.
+  const uint8_t* At(uint64_t position) const {
+    return position >= base_ ? held_ + (position - base_) : nullptr;
   }
 
-  // Where a string of length pixels can be written in place: inside the
-  // row being built, or nullptr when it does not fit there (PutString then
-  // takes it). Advance moves past what was written.
-  uint8_t* Room(uint16_t length) {
-    return line_ < height_ && length <= width_ - x_ ? pixels_ + x_ : nullptr;
+  // Where the next length pixels (at most TableEntries) are written.
+  uint8_t* Room(uint32_t length) {
+    if (position_ - base_ + length > capacity_) MakeRoom();
+    return held_ + (position_ - base_);
   }
 
-  void Advance(uint16_t length) {
-    x_ = static_cast<uint16_t>(x_ + length);
-    if (x_ == width_) EndRow();
+  // Takes the length pixels written at Room and hands on the rows they complete.
+  void Advance(uint32_t length) {
+    position_ += length;
+    while (position_ - rowStart_ >= width_) EndRow();
   }
 
  private:
+  // Moves the row being built to the front; what lay before it is dropped.
+  void MakeRoom() {
+    std::memmove(held_, held_ + (rowStart_ - base_), static_cast<size_t>(position_ - rowStart_));
+    base_ = rowStart_;
+  }
 
   void EndRow() {
-    sink_(Pack(), row_);
-    x_ = 0;
+    if (line_ < height_) sink_(Pack(held_ + (rowStart_ - base_)), row_);
+    rowStart_ += width_;
+    if (line_ >= height_) return;
     ++line_;
     if (!interlaced_) {
       row_ = line_;
@@ -170,20 +190,20 @@ class RowBuilder {
     while (row_ >= height_ && pass_ < 3) row_ = PassStart[++pass_];
   }
 
-  const uint8_t* Pack() {
-    if (depth_ >= 5) return pixels_;
+  const uint8_t* Pack(const uint8_t* pixels) {
+    if (depth_ >= 5) return pixels;
     if (depth_ == 1) {
       for (uint16_t k = 0; k < (width_ + 7) / 8; ++k) {
         uint8_t byte = 0;
         for (uint16_t x = 8 * k; x < 8 * k + 8 && x < width_; ++x) {
-          byte |= static_cast<uint8_t>((pixels_[x] & 1) << (7 - x % 8));
+          byte |= static_cast<uint8_t>((pixels[x] & 1) << (7 - x % 8));
         }
         packed_[k] = byte;
       }
     } else {
       for (uint16_t k = 0; 2 * k < width_; ++k) {
-        const uint8_t right = 2 * k + 1 < width_ ? pixels_[2 * k + 1] & 15 : 0;
-        packed_[k] = static_cast<uint8_t>((pixels_[2 * k] & 15) << 4 | right);
+        const uint8_t right = 2 * k + 1 < width_ ? pixels[2 * k + 1] & 15 : 0;
+        packed_[k] = static_cast<uint8_t>((pixels[2 * k] & 15) << 4 | right);
       }
     }
     return packed_;
@@ -192,11 +212,14 @@ class RowBuilder {
   RowSink sink_;
   uint16_t width_, height_, depth_;
   bool interlaced_;
-  uint8_t* pixels_;
   uint8_t* packed_;
-  uint16_t x_ = 0;
-  uint16_t line_ = 0;  // rows delivered so far
-  uint16_t row_ = 0;   // the number of the row being built
+  uint8_t* held_ = nullptr;
+  uint32_t capacity_ = 0;
+  uint64_t base_ = 0;      // position of held_[0]
+  uint64_t position_ = 0;  // pixels written
+  uint64_t rowStart_ = 0;  // the row being built
+  uint16_t line_ = 0;      // rows delivered so far
+  uint16_t row_ = 0;       // the number of the row being built
   uint8_t pass_ = 0;
 };
 
@@ -272,13 +295,25 @@ class CodeReader {
   bool ended_ = false;
 };
 
-int16_t DecodeCodes(uint8_t minimumCodeSize, uint8_t* tables, RowBuilder& rows) {
+// Copies count pixels that end at or before out, 8 at a time: the bytes
+// written past count are garbage that the next strings overwrite.
+inline void CopyString(uint8_t* out, const uint8_t* from, uint16_t count) {
+  for (uint16_t i = 0; i < count; i += 8) {
+    uint64_t eight;
+    std::memcpy(&eight, from + i, 8);
+    std::memcpy(out + i, &eight, 8);
+  }
+}
+
+int16_t DecodeCodes(uint8_t minimumCodeSize, uint8_t* tables, PixelStream& pixels) {
   uint16_t* prefix = reinterpret_cast<uint16_t*>(tables);
   uint8_t* last = tables + 2 * TableEntries;
   uint8_t* first = last + TableEntries;
+  // Beside the arena's block: each entry's length, and where its string was
+  // written (an entry's string is the previous code's string followed by the
+  // first pixel of the next, so it lies there whole).
   uint16_t length[TableEntries];
-  // A string that does not fit the row is built here and handed on.
-  uint8_t spare[TableEntries];
+  uint64_t start[TableEntries];
   const uint16_t clear = static_cast<uint16_t>(1u << minimumCodeSize);
   const uint16_t end = clear + 1;
   for (uint16_t c = 0; c < clear; ++c) {
@@ -289,6 +324,7 @@ int16_t DecodeCodes(uint8_t minimumCodeSize, uint8_t* tables, RowBuilder& rows) 
   uint16_t codeWidth = minimumCodeSize + 1;
   uint16_t limit = static_cast<uint16_t>(1u << codeWidth);
   int32_t previous = -1;
+  uint64_t previousStart = 0;
   CodeReader codes;
   for (;;) {
     uint16_t code;
@@ -302,38 +338,41 @@ int16_t DecodeCodes(uint8_t minimumCodeSize, uint8_t* tables, RowBuilder& rows) 
       previous = -1;
       continue;
     }
+    const uint64_t here = pixels.Position();
+    const bool fresh = code == nextFree;
     if (code < clear) {
       // A single pixel, the most frequent string in noisy pictures.
-      rows.Put(static_cast<uint8_t>(code));
+      *pixels.Room(1) = static_cast<uint8_t>(code);
+      pixels.Advance(1);
     } else {
-      // The whole string is written at once, from its end backwards: a code
-      // not in the table yet is the previous string and its first pixel.
-      const bool fresh = code == nextFree;
+      // A code not in the table yet is the previous string and its first pixel.
       if (fresh && previous < 0) return PictureBadStructure;
       uint16_t c = fresh ? static_cast<uint16_t>(previous) : code;
-      const auto stringLength = static_cast<uint16_t>(length[c] + (fresh ? 1 : 0));
-      uint8_t* const room = rows.Room(stringLength);
-      uint8_t* const out = room != nullptr ? room : spare;
-      uint8_t* p = out + stringLength - 1;
-      if (fresh) *p-- = first[c];
-      while (c >= clear) {
-        *p-- = last[c];
-        c = prefix[c];
-      }
-      *p = static_cast<uint8_t>(c);
-      if (room != nullptr) {
-        rows.Advance(stringLength);
+      const uint16_t copied = length[c];
+      uint8_t* const out = pixels.Room(copied + 1u);
+      const uint8_t* const from = c < clear ? nullptr : pixels.At(start[c]);
+      if (from != nullptr) {
+        CopyString(out, from, copied);
       } else {
-        rows.PutString(spare, stringLength);
+        // From the table, from the string's end backwards.
+        uint8_t* p = out + copied - 1;
+        while (c >= clear) {
+          *p-- = last[c];
+          c = prefix[c];
+        }
+        *p = static_cast<uint8_t>(c);
       }
+      if (fresh) out[copied] = out[0];
+      pixels.Advance(copied + (fresh ? 1u : 0u));
     }
     if (nextFree < TableEntries && previous >= 0) {
       // The previous string and the first pixel of this one.
       const auto p = static_cast<uint16_t>(previous);
       prefix[nextFree] = p;
-      last[nextFree] = code == nextFree ? first[p] : first[code];
+      last[nextFree] = fresh ? first[p] : first[code];
       first[nextFree] = first[p];
       length[nextFree] = static_cast<uint16_t>(length[p] + 1);
+      start[nextFree] = previousStart;
       ++nextFree;
       if (nextFree == limit && codeWidth < LargestCodeWidth) {
         ++codeWidth;
@@ -341,6 +380,7 @@ int16_t DecodeCodes(uint8_t minimumCodeSize, uint8_t* tables, RowBuilder& rows) 
       }
     }
     previous = code;
+    previousStart = here;
   }
 }
 
@@ -348,12 +388,13 @@ int16_t DecodeImage(const PictureDescriptor& descriptor, const Image& image,
                     uint8_t minimumCodeSize) {
   if (minimumCodeSize < 2 || minimumCodeSize > 8) return PictureBadStructure;
   const uint32_t rowBytes = RowBufferBytes(PixelClassOf(image.depth), image.width);
+  // The pixel row buffer accounts for the pixels held on the host side.
   const ArenaBlock tables(TableBytes);
   const ArenaBlock pixels(rowBytes);
   const ArenaBlock packed(rowBytes);
   if (tables.Empty() || pixels.Empty() || packed.Empty()) return PictureNoMemory;
-  RowBuilder rows(descriptor, image, pixels.Data(), packed.Data());
-  return DecodeCodes(minimumCodeSize, tables.Data(), rows);
+  PixelStream stream(descriptor, image, packed.Data());
+  return DecodeCodes(minimumCodeSize, tables.Data(), stream);
 }
 
 }  // namespace

@@ -241,6 +241,25 @@ TEST_F(GifReaderTest, InterlacedRowsComeInTheOrderOfTheirPasses) {
   }
 }
 
+// A picture larger than the decoder holds on the host side: its later
+// strings are table entries whose first copies were dropped long before, and
+// they are rebuilt from the table.
+TEST_F(GifReaderTest, StringsNoLongerHeldAreRebuiltFromTheTable) {
+  const uint16_t width = 4100, height = 1030;  // more than 4 MiB of pixels
+  std::vector<uint8_t> pixels(static_cast<size_t>(width) * height);
+  for (uint32_t y = 0; y < height; ++y) {
+    for (uint32_t x = 0; x < width; ++x) pixels[y * width + x] = static_cast<uint8_t>((x / 3 + y % 7 * 5) % 64);
+  }
+  const std::string path = Write("large.gif", SimpleGif(width, height, 8, pixels));
+  PictureDescriptor descriptor;
+  ASSERT_EQ(Gif.ReadHeader(descriptor, path), PictureOk);
+  ASSERT_EQ(Decode(Gif, path, descriptor), PictureOk);
+  ASSERT_EQ(Sink().rows.size(), height);
+  for (uint32_t y = 0; y < height; ++y) {
+    ASSERT_TRUE(std::equal(Sink().rows[y].begin(), Sink().rows[y].end(), pixels.begin() + y * width)) << "row " << y;
+  }
+}
+
 TEST_F(GifReaderTest, TablesThatCannotBeHadGiveNoMemory) {
   for (uint8_t flags : {uint8_t{0}, InterlacedFlag}) {
     const std::string path = Write("a.gif", SimpleGif(10, 2, 4, Pattern(20, 16, 5), flags));
