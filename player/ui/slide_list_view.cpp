@@ -1,8 +1,19 @@
 #include "player/ui/slide_list_view.h"
 
 #include "player/display/drawing.h"
+#include "player/ui/layout.h"
 
 SlideListView* TheSlideListView = nullptr;
+
+void CreateSlideListView() {
+  DisposeSlideListView();
+  TheSlideListView = new SlideListView();
+}
+
+void DisposeSlideListView() {
+  if (TheSlideListView != nullptr) TheSlideListView->Done(true);
+  TheSlideListView = nullptr;
+}
 
 namespace {
 
@@ -18,14 +29,14 @@ SlideListView::SlideListView() : Window(ViewBounds()) {
   int h = bounds.y2 - bounds.y1;
   scrollBar = new ScrollBar(Rect{static_cast<int16_t>(w - 23), 27, static_cast<int16_t>(w - 3),
                                  static_cast<int16_t>(h - 3)},
-                            ScrollVertical | ScrollReportWhileDragging);
+                            OptionVerticalBar | OptionReportWhileDragging);
   Insert(scrollBar);
-  currentChild = scrollBar;
+  MakeCurrent(scrollBar);
   rowsArea = Rect{static_cast<int16_t>(bounds.x1 + 4), static_cast<int16_t>(bounds.y1 + 31),
                   static_cast<int16_t>(bounds.x2 - 24), static_cast<int16_t>(bounds.y2 - 4)};
   ClearSlideList();
   ShowList();
-  options |= 0x0004;  // selectable
+  options |= OptionSelectable;
 }
 
 void SlideListView::ShowList() {

@@ -32,5 +32,9 @@ class SlideListView : public Window {
   Rect rowsArea{};
 };
 
-// The one slide list view, created at start-up.
+// The one slide list view, created at start-up; nullptr before and after.
 extern SlideListView* TheSlideListView;
+// Makes TheSlideListView (a new one in place of one still there).
+void CreateSlideListView();
+// Destroys TheSlideListView with its scroll bar; nullptr afterwards.
+void DisposeSlideListView();
