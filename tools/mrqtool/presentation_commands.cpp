@@ -90,12 +90,11 @@ bool SetDirectory(const std::string& utf8, std::string* directory) {
   return true;
 }
 
-bool SetEffect(const std::string& text, int kind, const MakeOptions& options, uint16_t* effect) {
+// The effect number of an option's text; -1 when it is not one that may be stored.
+long EffectNumber(const std::string& text, int kind, const MakeOptions& options) {
   long value = 0;
   long high = options.raw ? 65535 : LastEffect(kind);
-  if (!ParseNumber(text, options.raw ? 0 : 1, high, &value)) return false;
-  *effect = static_cast<uint16_t>(value);
-  return true;
+  return ParseNumber(text, options.raw ? 0 : 1, high, &value) ? value : -1;
 }
 
 // PICTURE[:draw=N][:time=S][:erase=N][:unmarked]. A picture with a folder is
@@ -148,22 +147,24 @@ bool ParseSlide(const std::string& argument, const MakeOptions& options, const s
   record.drawEffect = 1;
   record.time = 5;
   record.eraseEffect = 1;
+  // The record is packed: its fields are assigned, never pointed to.
   for (size_t i = 1; i < parts.size(); ++i) {
     const std::string& option = parts[i];
-    long value = 0;
-    bool good = true;
+    long value = -1;
     if (option == "unmarked") {
       record.marked = 0;
-    } else if (option.rfind("draw=", 0) == 0) {
-      good = SetEffect(option.substr(5), DrawKind, options, &record.drawEffect);
+      continue;
+    }
+    if (option.rfind("draw=", 0) == 0) {
+      value = EffectNumber(option.substr(5), DrawKind, options);
+      if (value >= 0) record.drawEffect = static_cast<uint16_t>(value);
     } else if (option.rfind("erase=", 0) == 0) {
-      good = SetEffect(option.substr(6), EraseKind, options, &record.eraseEffect);
+      value = EffectNumber(option.substr(6), EraseKind, options);
+      if (value >= 0) record.eraseEffect = static_cast<uint16_t>(value);
     } else if (option.rfind("time=", 0) == 0 && ParseNumber(option.substr(5), 0, 255, &value)) {
       record.time = static_cast<uint8_t>(value);
-    } else {
-      good = false;
     }
-    if (!good) {
+    if (value < 0) {
       std::fprintf(stderr,
                    "mrqtool: bad slide option '%s' in '%s' (draw=1..%u, erase=1..%u, time=0..255, unmarked)\n",
                    PrintableText(option).c_str(), PrintableText(argument).c_str(), unsigned{LastDrawEffect},
