@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/dos/codepage.h"
+#include "platform/host/sdl_window.h"
 #include "player/input/key_bindings.h"
 #include "player/ui/button.h"
 #include "player/ui/message_box.h"
@@ -39,6 +40,9 @@ class ToolkitScene : public ToolkitTest, public ::testing::WithParamInterface<Sc
     machine.adapter = GetParam().adapter;
     if (std::getenv("MRQ_UI_WINDOW") != nullptr) machine.video = VideoOutput::Window;
     StartToolkit(machine);
+    if (machine.video == VideoOutput::Window) {
+      ASSERT_TRUE(HostWindowOpen()) << "no window: is DISPLAY set?";
+    }
   }
 
   std::string Shot(int n) const { return scratch.File(std::string(GetParam().name) + "_" + std::to_string(n) + ".png"); }
