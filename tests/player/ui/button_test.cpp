@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/dos/codepage.h"
+#include "player/display/icons.h"
 #include "player/input/key_bindings.h"
 #include "player/ui/key_codes.h"
 #include "player/ui/view_drawing.h"
@@ -234,6 +235,46 @@ TEST_F(ButtonTest, FocusMarkOnlyForTheCurrentChild) {
   button->SetOptions(OptionTitle | OptionNoFocusMark);
   button->Draw();
   EXPECT_EQ(Pixel(150, 99), 9);
+}
+
+// An icon file of two 12 x 10 icons in all four pixel values: the button
+// draws the icon its number's low byte selects, centred one row below the
+// middle of its face.
+TEST_F(ButtonTest, IconButtonDrawsTheIconOfItsNumbersLowByte) {
+  std::string file(1, '\x02');
+  for (int icon = 1; icon <= 2; ++icon) {
+    file += '\x0B';
+    file += '\x09';
+    for (int row = 0; row < 10; ++row) {
+      for (int column = 0; column < 3; ++column) file += static_cast<char>((row * 37 + column * 11 + icon * 101) & 0xFF);
+    }
+  }
+  WriteHostFile(scratch.File("BUTTONS.ICO"), file);
+  IconSet icons;
+  ASSERT_EQ(OpenIconSet(icons, "C:\\BUTTONS.ICO", 1), IconOk);
+  ButtonSetup withNumber = ButtonFor(50, 0, OptionIcon);
+  withNumber.iconNumber = 0x0302;  // icon 2
+  Button second(withNumber);
+
+  second.Draw();  // no icons set: only the face
+  std::vector<uint8_t> drawn = Screen();
+  ClearDevice();
+  RaisedFace(ButtonBounds);
+  EXPECT_EQ(Differences(drawn, Screen()), 0);
+
+  SetButtonIcons(&icons);
+  second.Draw();
+  drawn = Screen();
+  ClearDevice();
+  RaisedFace(ButtonBounds);
+  DrawIcon(160, 116, 2, icons);
+  EXPECT_EQ(Differences(drawn, Screen()), 0);
+  ClearDevice();
+  RaisedFace(ButtonBounds);
+  DrawIcon(160, 116, 1, icons);
+  EXPECT_GT(Differences(drawn, Screen()), 0);  // the two icons differ
+  SetButtonIcons(nullptr);
+  CloseIconSet(icons);
 }
 
 TEST_F(ButtonTest, TitleIsCutToTwelveCharacters) {

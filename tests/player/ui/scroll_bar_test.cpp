@@ -260,6 +260,25 @@ TEST_F(ScrollBarTest, MovingTheThumbLeavesTheBarAsIfDrawnAfresh) {
   EXPECT_EQ(Pixel(610, (before.y1 + before.y2) / 2), LightColour);
 }
 
+// Across a horizontal bar: the frame, the face, then the track narrowed by
+// BevelWidth + 1 with its frame and its light inside; the arrows at the ends.
+TEST_F(ScrollBarTest, AHorizontalBarsTrackAndArrows) {
+  ScrollBar bar(Rect{20, 400, 420, 420}, OptionHorizontalBar);
+  bar.SetParams(10, 0, 1);
+  bar.Draw();
+  const uint8_t across[] = {FrameColour, FaceColour, FaceColour, FrameColour, LightColour};
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(Pixel(200, 402 + i), across[i]) << i;
+    EXPECT_EQ(Pixel(200, 420 - i), across[i]) << i;
+  }
+  EXPECT_EQ(Pixel(200, 411), LightColour);
+  // The thumb at the start of the track, a raised face as wide as an arrow.
+  EXPECT_EQ(bar.Thumb().Bounds(), (Rect{41, 402, 61, 420}));
+  EXPECT_EQ(Pixel(51, 411), FaceColour);
+  EXPECT_EQ(Pixel(41, 411), FrameColour);
+  EXPECT_EQ(Pixel(42, 411), LightColour);  // its lit left side
+}
+
 TEST_F(ScrollBarTest, ADisabledBarIsBlank) {
   ScrollBar bar(Rect{600, 20, 620, 420}, OptionVerticalBar | OptionDisabled);
   PaintBackground();

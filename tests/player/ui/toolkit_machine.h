@@ -28,6 +28,7 @@
 #include "player/core/player_reset.h"
 #include "player/display/bitmap_text.h"
 #include "player/display/drawing.h"
+#include "player/display/icons.h"
 #include "player/display/picture_store.h"
 #include "player/display/rect.h"
 #include "player/display/restore_store.h"
@@ -76,6 +77,7 @@ class ToolkitTest : public ::testing::Test {
     OpenRestoreStore(machine.restoreBudget, "restore.tmp", RestoreStore);
     StartInput();
     StartBitmapText();
+    StartIcons();
     std::string fonts = std::filesystem::absolute(std::string(MRQ_BIN_DIR) + "/" + FontFileName).string();
     ASSERT_EQ(OpenBitmapFonts(DosPathOfHost(fonts)), FontOk) << fonts;
     UseDialogLayout();
@@ -86,6 +88,7 @@ class ToolkitTest : public ::testing::Test {
     CloseRestoreStore(RestoreStore);
     FreeStreamBuffer();
     ReleaseBitmapText();
+    ReleaseIconBuffer();
     LeaveGraphics();
     MutableMachine().video = VideoOutput::Headless;
     ResetToolkit();
