@@ -83,6 +83,10 @@ TEST(MrqtoolPresentation, MalformedArgumentsGiveUsageAndLeaveTheFile) {
       {"list"},
       {"list", "a", "b"},
       {"list", "--all"},
+      {"info"},
+      {"info", "A.GIF", "--verbose"},
+      {"render", "A.GIF"},
+      {"render", "-x", "out.png"},
       {"make"},
       {"make", file},  // no picture: the file that is there would be emptied
       {"make", file, "TOOLONGNAME1.PCX"},

@@ -280,6 +280,9 @@ void StopPictureCommands() {
 
 int RunInfoCommand(int argc, char** argv) {
   if (argc < 1) return MalformedArguments;
+  for (int i = 0; i < argc; ++i) {
+    if (argv[i][0] == '-') return MalformedArguments;  // an option word; ./-x names such a file
+  }
   if (!StartPictureStorage()) return 1;
   int exitCode = 0;
   for (int i = 0; i < argc; ++i) {
@@ -306,7 +309,7 @@ int RunInfoCommand(int argc, char** argv) {
 }
 
 int RunRenderCommand(int argc, char** argv) {
-  if (argc != 2) return MalformedArguments;
+  if (argc != 2 || argv[0][0] == '-' || argv[1][0] == '-') return MalformedArguments;
   if (!StartPictureStorage()) return 1;
   std::string dosPath = DosPathOfHost(argv[0]);
   LoadOutcome outcome;
