@@ -24,8 +24,6 @@ IconSet* buttonIcons = nullptr;
 
 int16_t S16(int value) { return static_cast<int16_t>(value); }
 
-bool InsideBounds(const Rect& r) { return PointInRect(Point{InputEvent.x, InputEvent.y}, r); }
-
 // Mouse actions by button: 1, 4, 7 left; 2, 5, 8 right; 3, 6, 9 middle.
 bool LeftAction(uint8_t action) { return action == MouseLeftDown || action == MouseLeftUp; }
 bool RightAction(uint8_t action) { return action == MouseRightDown || action == MouseRightUp; }
@@ -104,7 +102,7 @@ void Button::HideFocus() { FocusMark(bounds, Owner() != nullptr ? Owner()->Backg
 void Button::HandleEvent() {
   switch (InputEvent.kind) {
     case EventMouse:
-      if (InsideBounds(bounds) && PressAction(InputEvent.mouseAction)) HandleMouse();
+      if (MouseInside(bounds) && PressAction(InputEvent.mouseAction)) HandleMouse();
       break;
     case EventKey:
       if (IsCurrent()) HandleKey();
@@ -128,7 +126,7 @@ void Button::HandleMouse() {
     } while (!ReleaseAction(InputEvent.mouseAction));
   }
   if (!HasOption(OptionStaysPressed) && pressed) Release();
-  if (!InsideBounds(bounds)) {
+  if (!MouseInside(bounds)) {
     if (pressed) Release();
     return;
   }

@@ -17,8 +17,6 @@ Rect MakeRect(int x1, int y1, int x2, int y2) { return Rect{S16(x1), S16(y1), S1
 
 std::string Glyph(uint8_t code) { return std::string(1, static_cast<char>(code)); }
 
-bool Inside(const Rect& r) { return PointInRect(Point{InputEvent.x, InputEvent.y}, r); }
-
 // The bar's own bounds: a vertical bar is exactly one arrow wide, a
 // horizontal one exactly one arrow high.
 Rect BarBounds(Rect r, uint16_t options) {
@@ -289,7 +287,7 @@ void ScrollBar::HandleEvent() {
   if (InputEvent.kind == EventMouse) {
     int16_t along = Vertical() ? InputEvent.y : InputEvent.x;
     int16_t grabAlong = Vertical() ? grabY : grabX;
-    if (action == MouseLeftDown && !dragging && Inside(thumb.Bounds())) {
+    if (action == MouseLeftDown && !dragging && MouseInside(thumb.Bounds())) {
       StartDrag();
       redraw = true;
     } else if (dragging && action == MouseLeftDown && (InputEvent.x != grabX || InputEvent.y != grabY)) {
@@ -312,7 +310,7 @@ void ScrollBar::HandleEvent() {
       for (const PageArea& page : pageAreas) {
         // Only a press waits for its release: a stray release must not wait
         // for the next click.
-        if (InputEvent.kind != EventMouse || InputEvent.mouseAction == MouseLeftUp || !Inside(page.area)) continue;
+        if (InputEvent.kind != EventMouse || InputEvent.mouseAction == MouseLeftUp || !MouseInside(page.area)) continue;
         do {
           GetEvent();
         } while (InputEvent.mouseAction != MouseLeftUp);

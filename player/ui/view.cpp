@@ -27,8 +27,6 @@ Rect CentredOnScreen(const Rect& r) {
   return Rect{dx, dy, S16(w + dx), S16(h + dy)};
 }
 
-bool Inside(const Rect& r) { return PointInRect(Point{InputEvent.x, InputEvent.y}, r); }
-
 // Keys the window hands to its current child alone.
 bool KeyForCurrentChild(int16_t key) {
   switch (key) {
@@ -58,9 +56,6 @@ void PutBackHelpRequest(uint16_t topic) {
   PutBackEvent();
 }
 
-// The outline of a window being dragged: XOR, so drawing it twice erases it.
-void DragOutline(const Rect& r) { FrameRect(r); }
-
 }  // namespace
 
 bool EndsModalRun(uint16_t command) { return command >= CommandOk && command <= CommandCancel; }
@@ -71,6 +66,8 @@ void MakeCommandEvent(uint16_t command, View* sender, uint16_t parameter) {
   InputEvent.infoPointer = sender;
   InputEvent.info2 = parameter;
 }
+
+bool MouseInside(const Rect& r) { return PointInRect(Point{InputEvent.x, InputEvent.y}, r); }
 
 void SetHelpViewer(const HelpViewer& viewer) { helpViewer = viewer; }
 
@@ -286,7 +283,7 @@ void Window::HandleEvent() {
       View* child = firstChild;
       if (child != nullptr) {
         do {
-          if (Inside(child->bounds)) {
+          if (MouseInside(child->bounds)) {
             hit = true;
             if (child->HasOption(OptionSelectable) && child != currentChild) ChangeCurrent(child);
             child->HandleEvent();
@@ -326,7 +323,7 @@ void Window::HandleEvent() {
   }
 
   bool dragged = false;
-  if (InputEvent.mouseAction == MouseLeftDown && HasOption(OptionMovable) && Inside(dragBar)) {
+  if (InputEvent.mouseAction == MouseLeftDown && HasOption(OptionMovable) && MouseInside(dragBar)) {
     Drag(S16(InputEvent.x + Graphics.viewportX1), S16(InputEvent.y + Graphics.viewportY1),
          RectSpanX(entry), RectSpanY(entry), Point{entry.x1, entry.y1});
     dragged = true;
@@ -352,7 +349,7 @@ void Window::Drag(int16_t grabX, int16_t grabY, int16_t areaWidth, int16_t areaH
   SetDrawMode(XorPut);
   SetDrawColour(LightColour);
   SetLinePattern(true, 0xCCCC);
-  DragOutline(outline);
+  FrameRect(outline);  // in XOR: drawn again, it goes
   LimitMouse(Rect{S16(origin.x + grabX - outline.x1), S16(origin.y + grabY - outline.y1),
                   S16(origin.x + areaWidth - (outline.x2 - grabX)),
                   S16(origin.y + areaHeight - (outline.y2 - grabY))});
@@ -360,15 +357,15 @@ void Window::Drag(int16_t grabX, int16_t grabY, int16_t areaWidth, int16_t areaH
   while (InputEvent.mouseAction == MouseLeftDown) {
     GetEvent();
     if (InputEvent.kind != EventMouse || (InputEvent.x == last.x && InputEvent.y == last.y)) continue;
-    DragOutline(outline);
+    FrameRect(outline);
     int16_t mx = S16(InputEvent.x - last.x), my = S16(InputEvent.y - last.y);
     MoveRect(mx, my, outline);
     MoveRect(mx, my, bounds);
     last = Point{InputEvent.x, InputEvent.y};
-    DragOutline(outline);
+    FrameRect(outline);
   }
   UnlimitMouse();
-  DragOutline(outline);
+  FrameRect(outline);
   SetLinePattern(false, 0xFFFF);
   if (savedScreen) {
     RestoreArea(true, RestoreStore);
@@ -386,7 +383,7 @@ uint16_t Window::ExecuteModal(View* view) {
   view->Draw();
   for (;;) {
     GetEvent();
-    if (InputEvent.kind != EventMouse || Inside(view->bounds) || view->HasOption(OptionPreProcess)) {
+    if (InputEvent.kind != EventMouse || MouseInside(view->bounds) || view->HasOption(OptionPreProcess)) {
       view->HandleEvent();
     } else {
       Beep(BeepRefusal);

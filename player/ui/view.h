@@ -74,6 +74,8 @@ constexpr uint16_t HelpContentsTopic = 1;
 class View;
 // The event becomes a command event from sender with parameter in info2.
 void MakeCommandEvent(uint16_t command, View* sender, uint16_t parameter);
+// The event's mouse position lies in r (borders included).
+bool MouseInside(const Rect& r);
 
 class Window;
 
@@ -179,8 +181,9 @@ class Window : public View {
   void ChangeCurrent(View* child);
   void StepFocus(bool forward);
   void HandleKey();
-  // Follows a left press on the drag bar until its release; (x, y) is the
-  // press in screen coordinates; W x H the area the window must stay in.
+  // Follows a left press on the drag bar at (grabX, grabY), in screen
+  // coordinates, until its release; the window stays inside the owner's area
+  // of areaWidth x areaHeight at origin on the screen.
   void Drag(int16_t grabX, int16_t grabY, int16_t areaWidth, int16_t areaHeight, Point origin);
 
   View* firstChild = nullptr;

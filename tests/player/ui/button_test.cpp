@@ -277,6 +277,21 @@ TEST_F(ButtonTest, IconButtonDrawsTheIconOfItsNumbersLowByte) {
   CloseIconSet(icons);
 }
 
+TEST_F(ButtonTest, BroadcastReleaseRingsAndReleasesAStayingButton) {
+  for (uint16_t options : {uint16_t{OptionTitle | OptionStaysPressed}, uint16_t{OptionTitle}}) {
+    Button button(ButtonFor(130, 0, options));
+    ClearEvent(InputEvent);
+    button.DrawPressed();
+    textOutput.clear();
+    InputEvent.kind = EventBroadcast;
+    InputEvent.command = BroadcastReleaseButton;
+    button.HandleEvent();
+    bool staying = (options & OptionStaysPressed) != 0;
+    EXPECT_EQ(textOutput, staying ? "\a" : "") << options;
+    EXPECT_EQ(button.Pressed(), !staying) << options;
+  }
+}
+
 TEST_F(ButtonTest, TitleIsCutToTwelveCharacters) {
   Button button(ButtonFor(50, 0, OptionTitle, "abcdefghijklmnop"));
   EXPECT_EQ(button.Title(), "abcdefghijkl");

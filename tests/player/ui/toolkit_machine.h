@@ -59,7 +59,7 @@ class ToolkitTest : public ::testing::Test {
     StartDosFiles();
     StartMemory(machine.memory);
     StartClock();
-    StartTextScreenForTest(false, CollectText, "");
+    StartTextScreenForTest(true, CollectText, "");
     StartSpeaker();
     StartBiosKeyboard();
     StartMouseDriver();
