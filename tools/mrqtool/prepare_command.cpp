@@ -279,15 +279,13 @@ bool MakeOutFolder(const std::string& folder) {
 // player finds the folder by it and it fits a slide record; otherwise none,
 // so that the show plays from that folder.
 std::string SlideDirectoryOf(const std::string& folder) {
-  char real[PATH_MAX];
-  if (realpath(folder.c_str(), real) == nullptr) return {};
-  std::string directory = DosPathOfHost(real);
-  if (directory.empty()) return {};
-  if (directory.back() != '\\') directory += '\\';
-  char found[PATH_MAX];
-  std::string host = HostPath(directory);
-  bool same = !host.empty() && realpath(host.c_str(), found) != nullptr && std::strcmp(found, real) == 0;
-  if (!same || directory.size() > sizeof SlideRecord{}.directory) {
+  char real[PATH_MAX], found[PATH_MAX];
+  std::string directory;
+  if (realpath(folder.c_str(), real) != nullptr) directory = DosPathOfHost(real);
+  if (!directory.empty() && directory.back() != '\\') directory += '\\';
+  std::string host = directory.empty() ? std::string() : HostPath(directory);
+  if (host.empty() || realpath(host.c_str(), found) == nullptr || std::strcmp(found, real) != 0 ||
+      directory.size() > sizeof SlideRecord{}.directory) {
     Report("the folder " + folder + " has no DOS path of at most 69 characters: the presentation names the "
            "pictures without a folder, so start the show in " + folder);
     return {};

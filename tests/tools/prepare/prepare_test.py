@@ -471,6 +471,15 @@ def check_presentation_and_errors(folder):
           and all(r[6] == "C:\\show pics\\" for r in rows),
           f"presentation of the prepared pictures: {rows}")
 
+    # A folder outside every DOS drive: the slides name the bare pictures,
+    # with a warning.
+    elsewhere = os.path.join(folder, "elsewhere")
+    result = prepare(["--out", elsewhere, "--presentation", show, good[0]], env={"MRQ_DRIVE_C": drive})
+    listed = run([MRQTOOL, "list", show], env={"MRQ_DRIVE_C": drive})
+    rows = [line.split("\t") for line in listed.stdout.splitlines()]
+    check(result.returncode == 0 and "no DOS path" in result.stderr and len(rows) == 1 and rows[0][6] == "",
+          f"a folder outside the drives: {result.stderr!r} {rows}")
+
     # Nothing prepared: an existing presentation stays as it was.
     with open(show, "wb") as f:
         f.write(b"old show")
