@@ -83,6 +83,9 @@ int main(int argc, char** argv) {
       RunDrawEffect(1, picture);
       WorkPalette = PicturePalette;
     }
+    // The real clock may lag behind the host after the preparation; a pause
+    // longer than that lag brings it to the host's time.
+    PauseMs(25);
     ClearBiosKeyboard();
     if (key) StoreBiosKey(SpaceKey);
     const uint64_t startUs = EmulatedUs();

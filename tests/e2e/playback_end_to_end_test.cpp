@@ -2,9 +2,19 @@
 // headless on the virtual clock with scripted input; its snapshots and
 // recorded frames are compared with screens built here from mrqtool render
 // output, placed as the centring rule says.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+#include <utmp.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <cstdio>
 #include <array>
 #include <cstdint>
@@ -464,6 +474,153 @@ TEST_F(PlaybackEndToEnd, APictureMissingFromItsDirectoryIsTakenFromTheCurrentOne
   RgbImage expected = BlackScreen(480);
   Paste(expected, a, 264, 214);
   EXPECT_EQ(CompareImages(expected, Snapshot("shown.png")), "");
+}
+
+// A show whose first slide waits 2550 s, on the real clock, in a process of its
+// own: with stdout and stderr to a pipe and stdin from /dev/null, or with all
+// three on a terminal of its own (a pseudo-terminal whose other end is kept
+// here), until the first slide is shown.
+class RunningShow {
+ public:
+  RunningShow(const ScratchFolder& scratch, bool terminal) : scratch_(scratch) {
+    WriteHostFile(scratch.File("input.script"), "exit snapshot " + scratch.File("exit.png") + "\n");
+    int pipeEnds[2] = {-1, -1};
+    if (terminal) {
+      EXPECT_EQ(openpty(&master_, &slave_, nullptr, nullptr, nullptr), 0);
+    } else {
+      EXPECT_EQ(pipe(pipeEnds), 0);
+    }
+    pid_ = fork();
+    if (pid_ == 0) {
+      if (terminal) {
+        close(master_);
+        login_tty(slave_);
+      } else {
+        int null = open("/dev/null", O_RDONLY);
+        dup2(null, 0);
+        dup2(pipeEnds[1], 1);
+        dup2(pipeEnds[1], 2);
+      }
+      setenv("MRQ_VIDEO", "headless", 1);
+      setenv("MRQ_CLOCK", "real", 1);
+      setenv("MRQ_VIDEO_RATE", "0", 1);  // drawn at once: a key typed later is not a stray key of the draw
+      setenv("MRQ_SCRIPT", scratch.File("input.script").c_str(), 1);
+      setenv("MRQ_DRIVE_C", scratch.path().c_str(), 1);
+      setenv("TEMP", "C:\\TMP", 1);
+      if (chdir(scratch.path().c_str()) != 0) _exit(127);
+      const std::string mrq = std::string(MRQ_BIN_DIR) + "/mrq";
+      execl(mrq.c_str(), mrq.c_str(), "SHOW.MRQ", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    if (!terminal) close(pipeEnds[1]);
+    output_ = terminal ? master_ : pipeEnds[0];
+    for (int i = 0; i < 1000 && !HostFileExists(scratch.File("TMP/picture.tmp")); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the first slide is shown
+  }
+  ~RunningShow() {
+    if (pid_ > 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    if (output_ >= 0) close(output_);
+    if (slave_ >= 0) close(slave_);
+  }
+
+  void Signal(int signalNumber) { kill(pid_, signalNumber); }
+  void Type(const std::string& bytes) { EXPECT_EQ(write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size())); }
+
+  // The exit code once the program has ended (-1 when it had not after ten
+  // seconds, or ended by a signal); what it wrote is kept.
+  int ExitCode() {
+    int status = 0;
+    for (int i = 0; i < 1000; ++i) {
+      Drain();
+      if (waitpid(pid_, &status, WNOHANG) == pid_) {
+        pid_ = -1;
+        Drain();
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return -1;
+  }
+
+  const std::string& Output() const { return written_; }
+
+  // The terminal's settings as the program left them.
+  termios Terminal() const {
+    termios settings{};
+    tcgetattr(slave_, &settings);
+    return settings;
+  }
+
+ private:
+  void Drain() {
+    char chunk[4096];
+    for (;;) {
+      pollfd ready{output_, POLLIN, 0};
+      if (poll(&ready, 1, 0) <= 0 || (ready.revents & POLLIN) == 0) return;
+      ssize_t got = read(output_, chunk, sizeof chunk);
+      if (got <= 0) return;
+      written_.append(chunk, static_cast<size_t>(got));
+    }
+  }
+
+  const ScratchFolder& scratch_;
+  pid_t pid_ = -1;
+  int master_ = -1, slave_ = -1, output_ = -1;
+  std::string written_;
+};
+
+TEST_F(PlaybackEndToEnd, CtrlCAndTheEndingSignalsEndTheShowLikeACtrlBreak) {
+  AddPicture("A.PCX", MakePicture(640, 480, 4, PatternA));
+  MakePresentation({"A.PCX:time=255", "A.PCX:time=1"});
+  const struct {
+    const char* what;
+    int signalNumber;
+  } cases[] = {{"SIGINT", SIGINT}, {"SIGTERM", SIGTERM}, {"SIGHUP", SIGHUP}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(scratch.File("exit.png"));
+    RunningShow show(scratch, false);
+    ASSERT_TRUE(HostFileExists(scratch.File("TMP/picture.tmp")));
+    show.Signal(c.signalNumber);
+    EXPECT_EQ(show.ExitCode(), 255) << show.Output();
+    EXPECT_TRUE(HostFileExists(scratch.File("exit.png"))) << "graphics mode was left";
+    EXPECT_TRUE(BothTemporaryFilesLeft()) << "as after Esc";
+    std::filesystem::remove(scratch.File("TMP/picture.tmp"));
+    std::filesystem::remove(scratch.File("TMP/restore.tmp"));
+  }
+}
+
+TEST_F(PlaybackEndToEnd, WithoutAWindowTheTerminalIsTheKeyboard) {
+  AddPicture("A.PCX", MakePicture(640, 480, 4, PatternA));
+  MakePresentation({"A.PCX:time=255", "A.PCX:time=1"});
+  const struct {
+    const char* what;
+    const char* typed;
+    int exitCode;
+  } cases[] = {
+      {"Esc ends the show", "\x1b", 0},
+      {"another key cuts the wait short, and the show goes on to its end", "x", 0},
+      {"Ctrl-C is Ctrl-Break", "\x03", 255},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    RunningShow show(scratch, true);
+    const termios during = show.Terminal();
+    EXPECT_EQ(during.c_lflag & (ECHO | ICANON), 0u) << "raw while the show runs";
+    show.Type(c.typed);
+    EXPECT_EQ(show.ExitCode(), c.exitCode) << show.Output();
+    const termios after = show.Terminal();
+    EXPECT_EQ(after.c_lflag & (ECHO | ICANON), static_cast<tcflag_t>(ECHO | ICANON)) << "the terminal is put back";
+    // Esc and Ctrl-Break leave the temporary files, the end of the show
+    // removes them.
+    EXPECT_EQ(BothTemporaryFilesLeft(), c.exitCode == 255 || c.typed[0] == '\x1b');
+    std::filesystem::remove(scratch.File("TMP/picture.tmp"));
+    std::filesystem::remove(scratch.File("TMP/restore.tmp"));
+  }
 }
 
 }  // namespace
