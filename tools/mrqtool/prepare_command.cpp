@@ -20,6 +20,7 @@
 #include "tools/mrqtool/prepare_dos_names.h"
 #include "tools/mrqtool/prepare_quantizing.h"
 #include "tools/mrqtool/prepare_scaling.h"
+#include "tools/mrqtool/presentation_commands.h"
 
 namespace {
 
@@ -204,15 +205,21 @@ void ClearProgress() {
 void ShowProgress(size_t done, size_t total, const std::string& picture) {
   if (!progress.enabled) return;
   std::string name = picture.substr(picture.find_last_of('/') + 1);
-  if (name.size() > 50) name = "..." + name.substr(name.size() - 47);
-  std::fprintf(stderr, "\r\033[Kpreparing %zu of %zu: %s", done + 1, total, name.c_str());
+  if (name.size() > 50) {
+    size_t from = name.size() - 47;
+    while (from < name.size() && (static_cast<unsigned char>(name[from]) & 0xC0) == 0x80) ++from;  // whole characters
+    name = "..." + name.substr(from);
+  }
+  std::fprintf(stderr, "\r\033[Kpreparing %zu of %zu: %s", done + 1, total, PrintableText(name).c_str());
   std::fflush(stderr);
   progress.shown = true;
 }
 
+// Control characters of file names are written as \xNN, so that each
+// message stays on its line.
 void Report(const std::string& message) {
   ClearProgress();
-  std::fprintf(stderr, "mrqtool prepare: %s\n", message.c_str());
+  std::fprintf(stderr, "mrqtool prepare: %s\n", PrintableText(message).c_str());
 }
 
 bool WriteAll(int fd, const std::string& bytes) {
@@ -258,7 +265,7 @@ std::string PreparePicture(const std::string& picturePath, const PrepareOptions&
     return {};
   }
   ClearProgress();
-  std::printf("%s\t%s\n", picturePath.c_str(), written.c_str());
+  std::printf("%s\t%s\n", PrintableText(picturePath).c_str(), PrintableText(written).c_str());
   std::fflush(stdout);
   return name;
 }
