@@ -136,6 +136,19 @@ def made_photos(folder):
     path = os.path.join(folder, "flat32.bmp")
     paint_photo(333, 250, 7).convert("RGBA").save(path)
     photos.append(path)
+    # Other depths: 16-bit grey, 1 bit, grey with alpha.
+    grey = paint_photo(500, 400, 8).convert("L")
+    deep = Image.new("I;16", grey.size)
+    deep.putdata([v * 257 for v in grey.getdata()])
+    path = os.path.join(folder, "deep.png")
+    deep.save(path)
+    photos.append(path)
+    path = os.path.join(folder, "mono.tif")
+    grey.convert("1").save(path)
+    photos.append(path)
+    path = os.path.join(folder, "greyalpha.png")
+    grey.convert("LA").save(path)
+    photos.append(path)
     return photos
 
 
