@@ -91,8 +91,8 @@ struct PrepareOptions {
 };
 
 int UsageError(const std::string& message) {
-  std::fprintf(stderr, "mrqtool prepare: %s\n%s(mrqtool prepare --help explains the options)\n", message.c_str(),
-               UsageLine);
+  std::fprintf(stderr, "mrqtool prepare: %s\n%s(mrqtool prepare --help explains the options)\n",
+               PrintableText(message).c_str(), UsageLine);
   return ExitUsage;
 }
 
@@ -156,7 +156,7 @@ std::string ParseArguments(int argc, char** argv, PrepareOptions* options, bool*
     };
     if (name == "--") {
       optionsEnded = true;
-    } else if (name == "--help" || name == "-h") {
+    } else if ((name == "--help" || name == "-h") && !hasValue) {
       *help = true;
     } else if (name == "--ega" && !hasValue) {
       options->adapter = TargetAdapter::Ega;
