@@ -6,6 +6,7 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/dos/machine_config.h"
 #include "platform/host/png_writer.h"
 
 namespace {
@@ -85,7 +86,8 @@ void RecordFrame(std::string hostPath, int width, int height, const std::vector<
     state.writerStarted = true;
   }
   if (state.queue.size() >= QueueLimit) {
-    if (!state.slowSaid) {
+    // Under the virtual clock the wait costs the show no time.
+    if (!state.slowSaid && Machine().clock == ClockKind::Real) {
       std::fputs("mrq: MRQ_RECORD: frames come faster than they can be written; the show waits for them\n",
                  stderr);
       state.slowSaid = true;

@@ -14,8 +14,8 @@ void StartFrameRecorder();
 
 // Queues the screen (pixel values and their colours) to be written as the
 // PNG file hostPath. When the queue is full the caller waits for the writer:
-// no frame is dropped, and one line on stderr says that the writer cannot
-// keep up. A file that cannot be written is reported once.
+// no frame is dropped, and under the real clock one line on stderr says
+// that the writer cannot keep up. A file that cannot be written is reported once.
 void RecordFrame(std::string hostPath, int width, int height, const std::vector<uint8_t>& values,
                  const ScreenColours& colours);
 

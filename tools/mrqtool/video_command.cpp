@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -19,7 +21,6 @@
 #include "platform/dos/dos_process.h"
 #include "platform/host/display.h"
 #include "platform/machine/machine.h"
-#include "player/base/directories.h"
 #include "player/core/player_entry.h"
 #include "tools/mrqtool/presentation_commands.h"
 #include "tools/mrqtool/video_encoder.h"
@@ -312,7 +313,12 @@ void OnFrames(const ShownFrames& frames) {
   run.height = frames.height;
   WatchShow(frames.nowMs, frames.changed, frames.colours);
   EndForeverWait(frames.nowMs);
-  if (run.options.passes > 1 && PassesEnded() >= run.options.passes - 1) CyclicParameter.clear();
+  // A cyclic show ends after its last pass as after Esc, the video where
+  // that pass ended.
+  if (run.options.passes > 1 && PassesEnded() >= run.options.passes && run.limitMs == UINT64_MAX) {
+    run.limitMs = frames.nowMs;
+    StoreBiosKey(EscKey);
+  }
 
   // A frame at the very moment of a presenting step is certain only once
   // time has gone on: the show may end at that moment.
@@ -425,6 +431,9 @@ int RunVideoCommand(int argc, char** argv) {
   StartShowWatch();
   SetFrameObserver(OnFrames);
   AtDosExit(FinishAtExit);
+  // A file size limit makes writes fail (and the partial file go) instead
+  // of ending the program.
+  std::signal(SIGXFSZ, SIG_IGN);
   run.progress = isatty(STDERR_FILENO) != 0;
   run.startUs = HostMonotonicUs();
   RunPlayer();

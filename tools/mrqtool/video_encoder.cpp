@@ -109,6 +109,10 @@ void ConfigureCodec(AVCodecContext* context) {
     av_opt_set(context->priv_data, "cpu-used", "8", 0);
     av_opt_set(context->priv_data, "row-mt", "1", 0);
     av_opt_set(context->priv_data, "tile-columns", "2", 0);
+  } else if (std::strcmp(name, "gif") == 0) {
+    // Only the changed rectangle of each frame, without a transparent
+    // colour, which would take one of the palette's entries.
+    av_opt_set(context->priv_data, "gifflags", "+offsetting-transdiff", 0);
   } else if (std::strcmp(name, "ffv1") == 0) {
     context->level = 3;  // slices, coded in parallel
     av_opt_set(context->priv_data, "slices", "12", 0);
@@ -161,12 +165,29 @@ bool WritePackets(std::string* reason) {
   }
 }
 
+// The palette index each screen colour is written with: the first of equal
+// colours. The GIF encoder keeps one entry per colour and gives a pixel of
+// a second entry of the same colour the wrong one.
+void UniqueIndices(const ScreenColours& colours, uint8_t index[16]) {
+  for (int i = 0; i < 16; ++i) {
+    index[i] = static_cast<uint8_t>(i);
+    for (int j = 0; j < i; ++j) {
+      if (std::memcmp(colours.rgb[i], colours.rgb[j], 3) == 0) {
+        index[i] = static_cast<uint8_t>(j);
+        break;
+      }
+    }
+  }
+}
+
 // The scaled screen into frame: palette indices (with the palette) for a
 // PAL8 frame, else RGB24.
 void FillFrame(AVFrame* target, const std::vector<uint8_t>& values, const ScreenColours& colours) {
   const int scale = encoder.settings.scale;
   const bool indexed = target->format == AV_PIX_FMT_PAL8;
   const int bytesPerPixel = indexed ? 1 : 3;
+  uint8_t index[16];
+  UniqueIndices(colours, index);
   for (int y = 0; y < encoder.height; ++y) {
     uint8_t* out = target->data[0] + static_cast<ptrdiff_t>(y) * target->linesize[0];
     if (y > 0 && encoder.sourceRows[y] == encoder.sourceRows[y - 1]) {
@@ -178,7 +199,7 @@ void FillFrame(AVFrame* target, const std::vector<uint8_t>& values, const Screen
       const uint8_t value = in[x] & 0x0F;
       for (int copy = 0; copy < scale; ++copy) {
         if (indexed) {
-          *out++ = value;
+          *out++ = index[value];
         } else {
           std::memcpy(out, colours.rgb[value], 3);
           out += 3;
@@ -187,9 +208,12 @@ void FillFrame(AVFrame* target, const std::vector<uint8_t>& values, const Screen
     }
   }
   if (indexed) {
+    // Entries no pixel uses get colours no screen shows (a red level of 1),
+    // each its own.
     uint32_t* palette = reinterpret_cast<uint32_t*>(target->data[1]);
-    for (int i = 0; i < 256; ++i) palette[i] = 0xFF000000u;
+    for (int i = 0; i < 256; ++i) palette[i] = 0xFF010000u | static_cast<uint32_t>(i) << 8;
     for (int i = 0; i < 16; ++i) {
+      if (index[i] != i) continue;
       palette[i] = 0xFF000000u | uint32_t{colours.rgb[i][0]} << 16 | uint32_t{colours.rgb[i][1]} << 8 |
                    colours.rgb[i][2];
     }

@@ -13,8 +13,9 @@ void StartShowWatch();
 // the screen changed since the last call, and the colours it shows.
 void WatchShow(uint64_t nowMs, bool screenChanged, const ScreenColours& colours);
 
-// The marked slide on the screen now (1-based; 0 before the first) and how
-// many marked slides the presentation has.
+// The slide on the screen now, counted by the palettes the screen shows (a
+// slide's draw starts with its picture's colours; 0 before the first), and
+// how many marked slides the presentation has.
 int WatchedSlide();
 int WatchedSlideCount();
 

@@ -1,0 +1,294 @@
+#!/usr/bin/env python3
+"""mrqtool video end to end: every format decoded back with ffmpeg and compared
+with the player's own snapshots at the same emulated times; frame counts,
+passes, the fade's length, the EGA screen at 4:3 and the failures.
+
+usage: video_test.py MRQTOOL MRQ CORPUS
+"""
+import os
+import resource
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import unittest
+
+from PIL import Image, ImageChops, ImageStat
+
+MRQTOOL, MRQ, CORPUS = sys.argv[1:4]
+del sys.argv[1:4]
+
+# Snapshot times in 50 ms steps: 0.05 s is frame 3 exactly, and so on.
+SNAPSHOT_STEPS = list(range(1, 147, 5))
+ENV = dict(os.environ, MRQ_VIDEO="headless", MRQ_CLOCK="virtual", MRQ_QUIET="1")
+
+
+def run(args, folder, env=None, limit=None):
+    def limited():
+        if limit is not None:
+            resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit))
+    return subprocess.run(args, cwd=folder, env=env or ENV, capture_output=True, text=True, timeout=600,
+                          preexec_fn=limited)
+
+
+def decode(path, width, height):
+    """Every frame of a video as RGB bytes, as ffmpeg decodes it."""
+    raw = subprocess.run(["ffmpeg", "-v", "error", "-i", path, "-f", "rawvideo", "-pix_fmt", "rgb24",
+                          "-fps_mode", "passthrough", "-"], capture_output=True, check=True).stdout
+    size = width * height * 3
+    assert len(raw) % size == 0, (path, len(raw), size)
+    return [Image.frombytes("RGB", (width, height), raw[i:i + size]) for i in range(0, len(raw), size)]
+
+
+def probe_frames(path):
+    out = subprocess.run(["ffprobe", "-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
+                          "stream=nb_read_frames,width,height", "-of", "csv=p=0", path],
+                         capture_output=True, text=True, check=True).stdout.strip().split(",")
+    width, height, count = (int(x) for x in out)
+    return count, width, height
+
+
+def psnr(a, b):
+    rms = ImageStat.Stat(ImageChops.difference(a, b)).rms
+    mse = sum(x * x for x in rms) / len(rms)
+    return 99.0 if mse == 0 else 10 * __import__("math").log10(255 * 255 / mse)
+
+
+def differing(a, b):
+    return sum(1 for p in ImageChops.difference(a, b).convert("L").getdata() if p)
+
+
+class Show:
+    """A show of three corpus pictures with a fade, a wipe and a spiral, and
+    the player's snapshots of it."""
+
+    def __init__(self, adapter="vga"):
+        self.folder = tempfile.mkdtemp(prefix="mrq-video-test-")
+        for name, target in (("hopper.bmp", "HOPPER.BMP"), ("01r_00.pcx", "A.PCX"), ("hopper.gif", "HOPPER.GIF")):
+            shutil.copy(os.path.join(CORPUS, name), os.path.join(self.folder, target))
+        made = run([MRQTOOL, "make", "SHOW.MRQ", "HOPPER.BMP:draw=1:time=1:erase=2",
+                    "A.PCX:draw=5:time=1:erase=3", "HOPPER.GIF:draw=9:time=1:erase=1"], self.folder)
+        assert made.returncode == 0, made.stderr
+        self.env = dict(ENV, MRQ_ADAPTER=adapter)
+        with open(os.path.join(self.folder, "snapshots.script"), "w") as script:
+            for k in SNAPSHOT_STEPS:
+                script.write("%.2f snapshot snap%03d.png\n" % (k * 0.05, k))
+        played = run([MRQ, "SHOW.MRQ"], self.folder,
+                     dict(self.env, MRQ_SCRIPT=os.path.join(self.folder, "snapshots.script")))
+        assert played.returncode == 0, played.stderr
+        self.snapshots = {}
+        for k in SNAPSHOT_STEPS:
+            path = os.path.join(self.folder, "snap%03d.png" % k)
+            if os.path.exists(path):
+                self.snapshots[3 * k] = Image.open(path).convert("RGB")
+
+    def video(self, name, *options, limit=None):
+        return run([MRQTOOL, "video", "SHOW.MRQ", name] + list(options), self.folder, self.env, limit)
+
+    def path(self, name):
+        return os.path.join(self.folder, name)
+
+    def remove(self):
+        shutil.rmtree(self.folder)
+
+
+class VideoFormats(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.show = Show()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.show.remove()
+
+    def test_every_format_decodes_to_the_player_screens(self):
+        # (file, lossless): lossless formats equal the snapshots exactly, the
+        # others by at least 40 dB.
+        counts = set()
+        lossless_frames = {}
+        for name, options, lossless in (("a.mkv", [], True), ("a.apng", [], True), ("a.gif", [], True),
+                                        ("lossless.mp4", ["--lossless"], True), ("a.mp4", [], False),
+                                        ("a.webm", [], False)):
+            with self.subTest(video=name):
+                made = self.show.video(name, "--scale", "1", *options)
+                self.assertEqual(made.returncode, 0, made.stderr)
+                self.assertIn("%s:" % name, made.stderr)
+                frames = decode(self.show.path(name), 640, 480)
+                count, width, height = probe_frames(self.show.path(name))
+                self.assertEqual((count, width, height), (len(frames), 640, 480))
+                counts.add(len(frames))
+                if lossless:
+                    lossless_frames[name] = [f.tobytes() for f in frames]
+                self.assertGreater(len(self.show.snapshots), 20)
+                for frame, snapshot in sorted(self.show.snapshots.items()):
+                    self.assertLess(frame, len(frames), "a snapshot at frame %d, past the video's end" % frame)
+                    if lossless:
+                        self.assertEqual(differing(frames[frame], snapshot), 0, "frame %d" % frame)
+                    else:
+                        self.assertGreaterEqual(psnr(frames[frame], snapshot), 40.0, "frame %d" % frame)
+        self.assertEqual(len(counts), 1, counts)
+        # The lossless formats agree on every frame, not only where snapshots were taken.
+        reference = lossless_frames.pop("a.mkv")
+        for name, frames in lossless_frames.items():
+            self.assertEqual([i for i, (a, b) in enumerate(zip(frames, reference)) if a != b], [], name)
+        # The show lasts a little over 7 s: no snapshot came after the
+        # video's last frame, and the video is not longer than a 1/20 s past
+        # the last snapshot time after which none was taken.
+        last = max(self.show.snapshots)
+        self.assertLess(counts.pop() - last, 5 * 3 + 1)
+
+    def test_scale_repeats_whole_pixels_and_30_fps_takes_every_second_frame(self):
+        made = self.show.video("scaled.mkv", "--scale", "2", "--fps", "30")
+        self.assertEqual(made.returncode, 0, made.stderr)
+        full = self.show.video("full.mkv", "--scale", "1")
+        self.assertEqual(full.returncode, 0, full.stderr)
+        scaled = decode(self.show.path("scaled.mkv"), 1280, 960)
+        every = decode(self.show.path("full.mkv"), 640, 480)
+        self.assertEqual(len(scaled), (len(every) + 1) // 2)
+        for k in (0, len(scaled) // 3, len(scaled) // 2, len(scaled) - 1):
+            big = scaled[k]
+            self.assertEqual(differing(big.resize((640, 480), Image.NEAREST), every[2 * k]), 0, "frame %d" % k)
+            # Each 2 x 2 block is one screen pixel.
+            self.assertEqual(differing(big, big.resize((640, 480), Image.NEAREST).resize((1280, 960),
+                                                                                        Image.NEAREST)), 0)
+
+    def test_a_fade_takes_a_frame_for_each_of_its_steps(self):
+        made = self.show.video("fade.mkv", "--scale", "1")
+        self.assertEqual(made.returncode, 0, made.stderr)
+        frames = [f.tobytes() for f in decode(self.show.path("fade.mkv"), 640, 480)]
+        # The first slide is on the screen at 0.5 s; its erase effect 2 fades
+        # it in 128 steps of 2 per component, one a retrace: the screen is
+        # black once the brightest component m is below 4, at step
+        # ceil((m - 3) / 2), and each step is one frame.
+        rendered = run([MRQTOOL, "render", "HOPPER.BMP", "hopper.png"], self.show.folder)
+        self.assertEqual(rendered.returncode, 0, rendered.stderr)
+        brightest = max(Image.open(self.show.path("hopper.png")).getpalette()[:48])
+        shown = 30
+        while frames[shown + 1] == frames[30]:
+            shown += 1
+        dark = next(i for i in range(shown, len(frames)) if not any(frames[i]))
+        self.assertEqual(dark - shown, (brightest - 3 + 1) // 2, (shown, dark, brightest))
+        # The player's own record of the same fade (named by emulated ms)
+        # gives the same length, within the one frame of the grid's sampling.
+        record = self.show.path("record")
+        os.mkdir(record)
+        played = run([MRQ, "SHOW.MRQ"], self.show.folder, dict(self.show.env, MRQ_RECORD=record))
+        self.assertEqual(played.returncode, 0, played.stderr)
+        shots = [(int(n[:-4]), Image.open(os.path.join(record, n)).convert("RGB").tobytes())
+                 for n in sorted(os.listdir(record))]
+        full = next(i for i, (ms, _) in enumerate(shots) if ms >= 500)
+        while shots[full + 1][1] == shots[full][1]:
+            full += 1
+        first_darker = shots[full + 1][0]
+        black = next(ms for ms, image in shots[full + 1:] if not any(image))
+        self.assertLessEqual(abs((dark - shown - 1) - (black - first_darker) * 60 / 1000), 1.0)
+
+    def test_passes_repeat_the_show(self):
+        one = self.show.video("one.mkv", "--scale", "1")
+        two = self.show.video("two.mkv", "--scale", "1", "--passes", "2")
+        self.assertEqual(one.returncode, 0, one.stderr)
+        self.assertEqual(two.returncode, 0, two.stderr)
+        first = decode(self.show.path("one.mkv"), 640, 480)
+        both = decode(self.show.path("two.mkv"), 640, 480)
+        self.assertAlmostEqual(len(both), 2 * len(first), delta=10)
+        # The second pass starts as the first did: its slides' screens come again.
+        self.assertEqual(differing(both[len(first) + 60], first[60]), 0)
+
+    def test_from_a_slide_plays_from_there(self):
+        made = self.show.video("from.mkv", "--scale", "1", "--from", "3")
+        self.assertEqual(made.returncode, 0, made.stderr)
+        frames = decode(self.show.path("from.mkv"), 640, 480)
+        self.assertEqual(self.show.video("whole.mkv", "--scale", "1").returncode, 0)
+        whole = decode(self.show.path("whole.mkv"), 640, 480)
+        # The last slide, drawn at once in both, ends the same way.
+        self.assertLess(len(frames), len(whole) // 2)
+        self.assertEqual(differing(frames[-1], whole[-1]), 0)
+        self.assertFalse([n for n in os.listdir(self.show.folder) if n.startswith("MRQV")])
+
+
+class VideoEga(unittest.TestCase):
+    def test_the_ega_screen_is_stretched_to_4_by_3(self):
+        show = Show("ega")
+        try:
+            made = show.video("ega.mkv", "--scale", "1")
+            self.assertEqual(made.returncode, 0, made.stderr)
+            frames = decode(show.path("ega.mkv"), 640, 480)
+            for frame, snapshot in sorted(show.snapshots.items())[::4]:
+                self.assertEqual(snapshot.size, (640, 350))
+                rows = [snapshot.crop((0, y * 350 // 480, 640, y * 350 // 480 + 1)) for y in range(480)]
+                expected = Image.new("RGB", (640, 480))
+                for y, row in enumerate(rows):
+                    expected.paste(row, (0, y))
+                self.assertEqual(differing(frames[frame], expected), 0, "frame %d" % frame)
+        finally:
+            show.remove()
+
+
+class VideoFailures(unittest.TestCase):
+    def setUp(self):
+        self.show = Show.__new__(Show)
+        self.show.folder = tempfile.mkdtemp(prefix="mrq-video-fail-")
+        for name, target in (("hopper.bmp", "HOPPER.BMP"), ("01r_00.pcx", "A.PCX")):
+            shutil.copy(os.path.join(CORPUS, name), os.path.join(self.show.folder, target))
+        self.show.env = ENV
+        made = run([MRQTOOL, "make", "SHOW.MRQ", "HOPPER.BMP:time=2", "A.PCX:time=1"], self.show.folder)
+        self.assertEqual(made.returncode, 0, made.stderr)
+
+    def tearDown(self):
+        self.show.remove()
+
+    def files(self):
+        return sorted(n for n in os.listdir(self.show.folder) if not n.isupper())
+
+    def test_bad_arguments_give_usage_and_exit_2(self):
+        for args in (["x.avi"], ["x"], ["x.mp4", "--scale", "0"], ["x.mp4", "--scale", "9"],
+                     ["x.mp4", "--fps", "25"], ["x.mp4", "--passes", "0"], ["x.webm", "--lossless"],
+                     ["x.mp4", "--frobnicate"], []):
+            with self.subTest(args=args):
+                made = self.show.video(*args) if args else run([MRQTOOL, "video", "SHOW.MRQ"], self.show.folder)
+                self.assertEqual(made.returncode, 2, made.stderr)
+                self.assertIn("usage: mrqtool video", made.stderr)
+                self.assertEqual(self.files(), [])
+
+    def test_failed_writes_remove_the_partial_file(self):
+        cases = (("disk full", "full.mkv", 300000), ("no folder", "missing/x.mp4", None))
+        for what, name, limit in cases:
+            with self.subTest(what):
+                made = self.show.video(name, "--scale", "1", limit=limit)
+                self.assertEqual(made.returncode, 1, made.stderr)
+                self.assertIn(name, made.stderr)
+                self.assertEqual(len(made.stderr.strip().splitlines()), 1, made.stderr)
+                self.assertEqual(self.files(), [])
+
+    def test_a_missing_presentation_is_named(self):
+        made = run([MRQTOOL, "video", "NONE.MRQ", "x.mp4"], self.show.folder)
+        self.assertEqual(made.returncode, 1)
+        self.assertIn("NONE.MRQ", made.stderr)
+        self.assertEqual(self.files(), [])
+
+    def test_an_endless_wait_without_a_script_ends_a_second_in(self):
+        made = run([MRQTOOL, "make", "WAIT.MRQ", "HOPPER.BMP:time=255", "A.PCX"], self.show.folder)
+        self.assertEqual(made.returncode, 0, made.stderr)
+        made = run([MRQTOOL, "video", "WAIT.MRQ", "wait.mkv", "--scale", "1"], self.show.folder)
+        self.assertEqual(made.returncode, 0, made.stderr)
+        self.assertIn("waits for a key forever", made.stderr)
+        frames = decode(os.path.join(self.show.folder, "wait.mkv"), 640, 480)
+        # The picture is drawn within the first second; the wait's first
+        # second follows, with the picture unchanged.
+        self.assertGreater(len(frames), 60)
+        self.assertLess(len(frames), 60 + 60 + 10)
+        self.assertEqual(frames[-1], frames[-59])
+        # A script's key ends the same wait and the show goes on.
+        with open(os.path.join(self.show.folder, "key.script"), "w") as script:
+            script.write("3.0 key Space\n")
+        made = run([MRQTOOL, "video", "WAIT.MRQ", "key.mkv", "--scale", "1"], self.show.folder,
+                   dict(ENV, MRQ_SCRIPT=os.path.join(self.show.folder, "key.script")))
+        self.assertEqual(made.returncode, 0, made.stderr)
+        self.assertNotIn("forever", made.stderr)
+        self.assertGreater(len(decode(os.path.join(self.show.folder, "key.mkv"), 640, 480)), 180)
+
+
+if __name__ == "__main__":
+    signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+    unittest.main(verbosity=2)
