@@ -105,6 +105,12 @@ def main():
         script = write_script(folder, slides)
         temp = os.path.join(folder, 'temp')
         shots = os.path.join(folder, 'shots')
+        # A copy of the player in a folder of its own, which anyone may run
+        # and where it makes its own TEMP folder.
+        home = os.path.join(folder, 'bin')
+        fresh(home)
+        own = os.path.join(home, 'fault_player')
+        shutil.copy(player, own)
 
         def run(name, temp_folder=temp, options=(), player_path=None, **extra):
             fresh(shots)
@@ -192,8 +198,9 @@ def main():
         # A TEMP the player may not write into, for a player that is not root.
         fresh(temp)
         os.chmod(temp, 0o555)
-        shown, err, _ = run('read-only TEMP', wrap=['setpriv', '--reuid=65534', '--regid=65534', '--clear-groups',
-                                                    '--'])
+        # Root writes anywhere: the player runs as nobody then.
+        as_nobody = ['setpriv', '--reuid=65534', '--regid=65534', '--clear-groups', '--'] if os.geteuid() == 0 else []
+        shown, err, _ = run('read-only TEMP', wrap=as_nobody, player_path=own)
         expect_small_only('read-only TEMP', shown, err, uncreatable=True)
         named_once('read-only TEMP', err, 'restore.tmp')
         check(os.listdir(temp) == [], 'read-only TEMP: nothing appeared in it: %s' % os.listdir(temp))
@@ -248,10 +255,6 @@ def main():
         faults += 1
 
         # TEMP and TMP naming missing folders: the player's own TEMP folder.
-        home = os.path.join(folder, 'bin')
-        fresh(home)
-        own = os.path.join(home, 'fault_player')
-        shutil.copy(player, own)
         shown, err, _ = run('missing TEMP and TMP', temp_folder=os.path.join(folder, 'no', 'such'),
                             extra_env={'TMP': os.path.join(folder, 'neither')}, player_path=own)
         print('%-22s %s' % ('missing TEMP and TMP:', timeline(shown)), flush=True)
