@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -248,6 +249,121 @@ TEST_F(Display, ARecordFolderThatCannotBeWrittenIsReportedOnce) {
   const std::string err = testing::internal::GetCapturedStderr();
   EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
   EXPECT_NE(err.find("MRQ_RECORD"), std::string::npos) << err;
+}
+
+// What the frame observer was given, call by call.
+struct ObservedCall {
+  uint64_t first, count, nowMs;
+  bool leaving, changed;
+  int bluePixels;  // pixels of value 1 in the screen it was given
+};
+std::vector<ObservedCall> observedCalls;
+
+void Observe(const ShownFrames& frames) {
+  const int blue = static_cast<int>(std::count(frames.values->begin(), frames.values->end(), 1));
+  observedCalls.push_back({frames.first, frames.count, frames.nowMs, frames.leaving, frames.changed, blue});
+}
+
+// Frame n is the screen at n/60 s as the first presenting step at or after
+// that moment finds it: a jump of time gives every frame it passed, all of
+// the screen at the step, and the moment a script snapshot of that time is
+// taken too.
+TEST_F(Display, TheFrameObserverGetsEveryFrameOfTheGridOnce) {
+  StartWithScript("0.05 snapshot " + folder.File("at50.png") + "\n");
+  observedCalls.clear();
+  SetFrameObserver(Observe);
+  ASSERT_EQ(InitGraph(GraphDriver::Vga), GraphOk);  // frame 0 at 0 ms, black
+  SetFillStyle(SolidFill, 1);
+  Bar(0, 0, 9, 9);
+  WaitUntilMs(16);
+  ServiceDisplay();  // frame 1 (16.7 ms) is not due yet
+  WaitUntilMs(17);
+  ServiceDisplay();  // frame 1, with the bar
+  ServiceDisplay();  // nothing new is due
+  Bar(10, 0, 19, 9);
+  WaitUntilMs(50);
+  ServiceDisplay();  // frames 2 and 3 (50 ms exactly), with both bars
+  WaitUntilMs(51);
+  CloseGraph();      // leaving at 51 ms: nothing more came due
+  const std::vector<std::vector<uint64_t>> expected = {
+      {0, 1, 0, 0, 1, 0}, {1, 1, 17, 0, 1, 100}, {2, 2, 50, 0, 1, 200}, {4, 0, 51, 1, 0, 200}};
+  ASSERT_EQ(observedCalls.size(), expected.size());
+  for (size_t i = 0; i < expected.size(); ++i) {
+    SCOPED_TRACE(i);
+    const ObservedCall& call = observedCalls[i];
+    EXPECT_EQ((std::vector<uint64_t>{call.first, call.count, call.nowMs, call.leaving, call.changed,
+                                     static_cast<uint64_t>(call.bluePixels)}),
+              expected[i]);
+  }
+  RgbImage at50;
+  ASSERT_TRUE(ReadPng(folder.File("at50.png"), &at50));
+  EXPECT_EQ(CompareImages(ImageOf(640, 480, [](int x, int y) { return x < 20 && y < 10 ? Blue : Black; }), at50),
+            "");
+  SetFrameObserver(nullptr);
+}
+
+TEST_F(Display, TheRecordWaitsForItsWriterAndDropsNoFrame) {
+  StartVideoMachine();
+  const std::string record = folder.File("record");
+  std::filesystem::create_directory(record);
+  MutableMachine().recordFolder = record;
+  for (ClockKind clock : {ClockKind::Virtual, ClockKind::Real}) {
+    SCOPED_TRACE(clock == ClockKind::Real ? "real clock" : "virtual clock");
+    std::filesystem::remove_all(record);
+    std::filesystem::create_directory(record);
+    MutableMachine().clock = clock;
+    testing::internal::CaptureStderr();
+    // Frames far faster than PNG files can be written: the queue fills.
+    std::vector<uint8_t> values(640 * 480, 0);
+    const ScreenColours colours = CurrentScreenColours();
+    for (int i = 0; i < 100; ++i) {
+      values[static_cast<size_t>(i)] = 15;
+      RecordFrame(record + "/" + std::to_string(1000 + i) + ".png", 640, 480, values, colours);
+    }
+    FinishFrameRecorder();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(FilesIn(record).size(), 100u);
+    // Only a real-clock show is slowed by the wait, and says so once.
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), clock == ClockKind::Real ? 1 : 0) << err;
+    RgbImage last;
+    ASSERT_TRUE(ReadPng(record + "/1099.png", &last));
+    EXPECT_EQ(CompareImages(ImageOf(640, 480, [](int x, int y) { return y == 0 && x < 100 ? White : Black; }), last),
+              "");
+    StartFrameRecorder();
+  }
+}
+
+// Without a display SDL is not asked for a video driver it cannot have, so
+// that the only line is the program's own (the Wayland library would add its
+// complaint about XDG_RUNTIME_DIR).
+TEST_F(Display, NoDisplayGivesOneLineWhateverTheEnvironmentLacks) {
+  const char* names[] = {"DISPLAY", "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR", "SDL_VIDEODRIVER"};
+  std::map<std::string, std::string> saved;
+  for (const char* name : names) {
+    if (const char* value = std::getenv(name)) saved[name] = value;
+  }
+  struct Case {
+    const char* display;  // nullptr: unset
+    const char* reason;
+  };
+  for (const Case& c : {Case{nullptr, "DISPLAY and WAYLAND_DISPLAY are not set"}, Case{":97", "x11"}}) {
+    SCOPED_TRACE(c.display != nullptr ? c.display : "no DISPLAY");
+    for (const char* name : names) unsetenv(name);
+    if (c.display != nullptr) setenv("DISPLAY", c.display, 1);
+    StartVideoMachine();
+    MutableMachine().video = VideoOutput::Window;  // chosen without MRQ_VIDEO: a fallback is allowed
+    StartDisplay();
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(InitGraph(GraphDriver::Vga), GraphOk);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(HostWindowOpen());
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_EQ(err.find("XDG_RUNTIME_DIR"), std::string::npos) << err;
+    EXPECT_NE(err.find(c.reason), std::string::npos) << err;
+    CloseGraph();
+  }
+  for (const char* name : names) unsetenv(name);
+  for (const auto& [name, value] : saved) setenv(name.c_str(), value.c_str(), 1);
 }
 
 TEST_F(Display, AScreenWithoutAWindowTurnsHeadlessWithOneLine) {
