@@ -1,10 +1,9 @@
 #include "player/pictures/gif_reader.h"
 
-#include <algorithm>
 #include <cstring>
-#include <vector>
 
 #include "platform/dos/memory_arena.h"
+#include "player/pictures/lzw_strings.h"
 #include "player/pictures/picture_file_reader.h"
 
 namespace gif {
@@ -14,10 +13,9 @@ constexpr int16_t HeaderWindow = 1000;
 // Returned by ReadUpToImage when the file ends before any image.
 constexpr int16_t NoImage = -1;
 
-// The LZW tables, one block of the arena: prefix codes, last characters and
-// first characters of the strings. The strings' lengths are kept beside it.
-constexpr uint16_t TableEntries = 4096;
+// The LZW tables, one block of the arena.
 constexpr uint32_t TableBytes = 16384;
+static_assert(LzwTableBytes <= TableBytes);
 constexpr uint16_t LargestCodeWidth = 12;
 
 struct Image {
@@ -122,64 +120,26 @@ constexpr uint8_t InterlacedFlag = 0x40;
 constexpr uint16_t PassStart[4] = {0, 4, 2, 1};
 constexpr uint16_t PassStep[4] = {8, 8, 4, 2};
 
-// The decoded pixels are held on the host side, outside the arena (whose
-// row buffers account for them), so that a string can be copied from where
-// it was written before. Up to HeldPixels are held; beyond that the
-// delivered rows make room, and a string that lay in them is rebuilt from
-// the table.
-constexpr uint32_t HeldPixels = 4u << 20;
-// Room behind the pixels for copies in steps of 8 bytes.
-constexpr uint32_t CopySlack = 8;
-
-std::vector<uint8_t> heldPixels;  // kept between decodes: its pages stay mapped
-
-// The stream of decoded pixels. Full rows are packed for their pixel class
-// and handed on with their row number: the next row down, or in an
+// Takes the decoded pixels' complete rows, packs each for its pixel class
+// and hands it on with its row number: the next row down, or in an
 // interlaced image the next row of its pass. Pixels past the last row are
-// dropped. Positions count the pixels of the stream from its start.
-class PixelStream {
+// dropped.
+class RowBuilder {
  public:
-  PixelStream(const PictureDescriptor& descriptor, const Image& image, uint8_t* packed)
+  RowBuilder(const PictureDescriptor& descriptor, const Image& image, LzwStrings& pixels, uint8_t* packed)
       : sink_(descriptor.rowSink), width_(image.width), height_(image.height),
-        depth_(image.depth), interlaced_((image.flags & InterlacedFlag) != 0), packed_(packed) {
-    const uint64_t whole = static_cast<uint64_t>(width_) * height_;
-    // At least a row and the longest string.
-    capacity_ = static_cast<uint32_t>(std::max<uint64_t>(std::min<uint64_t>(whole, HeldPixels), width_ + TableEntries));
-    if (heldPixels.size() < capacity_ + CopySlack) heldPixels.resize(capacity_ + CopySlack);
-    held_ = heldPixels.data();
-  }
+        depth_(image.depth), interlaced_((image.flags & InterlacedFlag) != 0), pixels_(pixels),
+        packed_(packed) {}
 
-  uint64_t Position() const { return position_; }
-
-  // The pixels from the position on, or nullptr when they are held no more.
-  // Valid until the next Room.
-  const uint8_t* At(uint64_t position) const {
-    return position >= base_ ? held_ + (position - base_) : nullptr;
-  }
-
-  // Where the next length pixels (at most TableEntries) are written.
-  uint8_t* Room(uint32_t length) {
-    if (position_ - base_ + length > capacity_) MakeRoom();
-    return held_ + (position_ - base_);
-  }
-
-  // Takes the length pixels written at Room and hands on the rows they complete.
-  void Advance(uint32_t length) {
-    position_ += length;
-    while (position_ - rowStart_ >= width_) EndRow();
+  // Hands on the rows the pixels written so far complete.
+  void TakeRows() {
+    while (const uint8_t* pixels = pixels_.TakeRow()) EndRow(pixels);
   }
 
  private:
-  // Moves the row being built to the front; what lay before it is dropped.
-  void MakeRoom() {
-    std::memmove(held_, held_ + (rowStart_ - base_), static_cast<size_t>(position_ - rowStart_));
-    base_ = rowStart_;
-  }
-
-  void EndRow() {
-    if (line_ < height_) sink_(Pack(held_ + (rowStart_ - base_)), row_);
-    rowStart_ += width_;
+  void EndRow(const uint8_t* pixels) {
     if (line_ >= height_) return;
+    sink_(Pack(pixels), row_);
     ++line_;
     if (!interlaced_) {
       row_ = line_;
@@ -212,12 +172,8 @@ class PixelStream {
   RowSink sink_;
   uint16_t width_, height_, depth_;
   bool interlaced_;
+  LzwStrings& pixels_;
   uint8_t* packed_;
-  uint8_t* held_ = nullptr;
-  uint32_t capacity_ = 0;
-  uint64_t base_ = 0;      // position of held_[0]
-  uint64_t position_ = 0;  // pixels written
-  uint64_t rowStart_ = 0;  // the row being built
   uint16_t line_ = 0;      // rows delivered so far
   uint16_t row_ = 0;       // the number of the row being built
   uint8_t pass_ = 0;
@@ -295,36 +251,13 @@ class CodeReader {
   bool ended_ = false;
 };
 
-// Copies count pixels that end at or before out, 8 at a time: the bytes
-// written past count are garbage that the next strings overwrite.
-inline void CopyString(uint8_t* out, const uint8_t* from, uint16_t count) {
-  for (uint16_t i = 0; i < count; i += 8) {
-    uint64_t eight;
-    std::memcpy(&eight, from + i, 8);
-    std::memcpy(out + i, &eight, 8);
-  }
-}
-
-int16_t DecodeCodes(uint8_t minimumCodeSize, uint8_t* tables, PixelStream& pixels) {
-  uint16_t* prefix = reinterpret_cast<uint16_t*>(tables);
-  uint8_t* last = tables + 2 * TableEntries;
-  uint8_t* first = last + TableEntries;
-  // Beside the arena's block: each entry's length, and where its string was
-  // written (an entry's string is the previous code's string followed by the
-  // first pixel of the next, so it lies there whole).
-  uint16_t length[TableEntries];
-  uint64_t start[TableEntries];
+int16_t DecodeCodes(uint8_t minimumCodeSize, LzwStrings& strings, RowBuilder& rows) {
   const uint16_t clear = static_cast<uint16_t>(1u << minimumCodeSize);
   const uint16_t end = clear + 1;
-  for (uint16_t c = 0; c < clear; ++c) {
-    last[c] = first[c] = static_cast<uint8_t>(c);
-    length[c] = 1;
-  }
   uint16_t nextFree = clear + 2;
   uint16_t codeWidth = minimumCodeSize + 1;
   uint16_t limit = static_cast<uint16_t>(1u << codeWidth);
   int32_t previous = -1;
-  uint64_t previousStart = 0;
   CodeReader codes;
   for (;;) {
     uint16_t code;
@@ -338,41 +271,16 @@ int16_t DecodeCodes(uint8_t minimumCodeSize, uint8_t* tables, PixelStream& pixel
       previous = -1;
       continue;
     }
-    const uint64_t here = pixels.Position();
-    const bool fresh = code == nextFree;
-    if (code < clear) {
-      // A single pixel, the most frequent string in noisy pictures.
-      *pixels.Room(1) = static_cast<uint8_t>(code);
-      pixels.Advance(1);
+    if (code < nextFree) {
+      strings.Write(code);
+    } else if (previous >= 0) {
+      strings.WritePreviousAndItsFirst(static_cast<uint16_t>(previous));
     } else {
-      // A code not in the table yet is the previous string and its first pixel.
-      if (fresh && previous < 0) return PictureBadStructure;
-      uint16_t c = fresh ? static_cast<uint16_t>(previous) : code;
-      const uint16_t copied = length[c];
-      uint8_t* const out = pixels.Room(copied + 1u);
-      const uint8_t* const from = c < clear ? nullptr : pixels.At(start[c]);
-      if (from != nullptr) {
-        CopyString(out, from, copied);
-      } else {
-        // From the table, from the string's end backwards.
-        uint8_t* p = out + copied - 1;
-        while (c >= clear) {
-          *p-- = last[c];
-          c = prefix[c];
-        }
-        *p = static_cast<uint8_t>(c);
-      }
-      if (fresh) out[copied] = out[0];
-      pixels.Advance(copied + (fresh ? 1u : 0u));
+      return PictureBadStructure;
     }
-    if (nextFree < TableEntries && previous >= 0) {
-      // The previous string and the first pixel of this one.
-      const auto p = static_cast<uint16_t>(previous);
-      prefix[nextFree] = p;
-      last[nextFree] = fresh ? first[p] : first[code];
-      first[nextFree] = first[p];
-      length[nextFree] = static_cast<uint16_t>(length[p] + 1);
-      start[nextFree] = previousStart;
+    rows.TakeRows();
+    if (nextFree < LzwTableEntries && previous >= 0) {
+      strings.Add(nextFree, static_cast<uint16_t>(previous));
       ++nextFree;
       if (nextFree == limit && codeWidth < LargestCodeWidth) {
         ++codeWidth;
@@ -380,7 +288,6 @@ int16_t DecodeCodes(uint8_t minimumCodeSize, uint8_t* tables, PixelStream& pixel
       }
     }
     previous = code;
-    previousStart = here;
   }
 }
 
@@ -393,8 +300,10 @@ int16_t DecodeImage(const PictureDescriptor& descriptor, const Image& image,
   const ArenaBlock pixels(rowBytes);
   const ArenaBlock packed(rowBytes);
   if (tables.Empty() || pixels.Empty() || packed.Empty()) return PictureNoMemory;
-  PixelStream stream(descriptor, image, packed.Data());
-  return DecodeCodes(minimumCodeSize, tables.Data(), stream);
+  LzwStrings strings(tables.Data(), static_cast<uint16_t>(1u << minimumCodeSize),
+                     static_cast<uint64_t>(image.width) * image.height, image.width);
+  RowBuilder rows(descriptor, image, strings, packed.Data());
+  return DecodeCodes(minimumCodeSize, strings, rows);
 }
 
 }  // namespace
