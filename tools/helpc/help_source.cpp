@@ -53,12 +53,12 @@ class SourceParser {
   void Error(const std::string& message) { errors_->push_back(SourceError(file_, line_, message)); }
 
   void Directive(std::string_view text) {
-    std::string_view rest = text;
-    if (!rest.starts_with("@topic ")) {
-      Error("unknown directive '" + std::string(text.substr(0, text.find(' '))) + "' (only @topic)");
+    std::string_view word = text.substr(0, text.find(' '));
+    if (word != "@topic") {
+      Error("unknown directive '" + std::string(word) + "' (only @topic)");
       return;
     }
-    rest.remove_prefix(7);
+    std::string_view rest = text.substr(word.size());
     while (rest.starts_with(" ")) rest.remove_prefix(1);
     int number = 0;
     auto [end, problem] = std::from_chars(rest.data(), rest.data() + rest.size(), number);
@@ -136,10 +136,10 @@ class SourceParser {
       }
     }
     flush();
-    if (inLink) {
-      if (row->heading) {
-        Error("a heading cannot hold a link");
-      } else if (continued && row->links.empty()) {
+    if (row->heading && (inLink || !row->links.empty())) {
+      Error("a heading cannot hold a link");
+    } else if (inLink) {
+      if (continued && row->links.empty()) {
         Error("a link may break over two lines, not more");
       } else if (row->text.size() == linkBegin) {
         Error("a '[' at the end of a line (write \\[ for the character)");
@@ -150,7 +150,6 @@ class SourceParser {
         row->links.push_back(SourceLink{linkBegin, row->text.size(), {}, true});
       }
     }
-    if (row->heading && !row->links.empty()) Error("a heading cannot hold a link");
   }
 
   void EndTopic() {
@@ -180,6 +179,7 @@ std::string SourceError(const std::string& file, int line, const std::string& me
 void ParseHelpSource(const std::string& file, std::string_view text, std::vector<SourceTopic>* topics,
                      std::vector<std::string>* errors) {
   SourceParser parser(file, topics, errors);
+  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);  // the byte order mark some editors write
   int line = 0;
   while (!text.empty()) {
     size_t end = text.find('\n');

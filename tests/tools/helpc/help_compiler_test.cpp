@@ -64,7 +64,7 @@ class HelpCompilerTest : public ::testing::Test {
 
 TEST_F(HelpCompilerTest, TopicsAreLaidOutAsTheWindowShowsThem) {
   const std::string source =
-      "# topics 1, 2 and 5; 3 and 4 show the contents\n"
+      "\xEF\xBB\xBF# topics 1, 2 and 5; 3 and 4 show the contents\n"
       "@topic 1 obsah\n"
       "= Nápověda\n"
       "Viz [Použití](pouziti) a [konec\n"
@@ -166,6 +166,8 @@ TEST_F(HelpCompilerTest, FaultsOfTheSourcesAreRefusedWithTheirFileAndLine) {
       {"@topic 3\n", "t.txt:1: @topic needs a number"},
       {"@topic 3 jméno\n", "t.txt:1: a topic name is made of"},
       {"@tema 1 a\n", "t.txt:1: unknown directive '@tema'"},
+      {"@topic\n", "t.txt:1: @topic needs a number"},
+      {"@topic 1 a\n= [a\n", "t.txt:2: a heading cannot hold a link"},
       {longTopic, "t.txt:1: the topic has 256 lines; at most 255 fit"},
       {manyLinks, "t.txt:1: the topic has 260 links; at most 255 fit"},
   };
