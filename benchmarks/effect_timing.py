@@ -8,7 +8,7 @@ For each effect 1 to 12, draw and erase, on VGA and EGA, at the default video
 rate and at MRQ_VIDEO_RATE=0, without and with a key waiting, the effects are
 run on the emulated PC by BUILD/bin/effect_clock over a full-screen picture:
   virtual  the emulated duration under MRQ_CLOCK=virtual
-  real     the wall time under MRQ_CLOCK=real (the fastest of --runs runs)
+  real     the wall time under MRQ_CLOCK=real (the median of --runs runs)
 Both are compared with the hardware's figure, worked out here from the
 effect's pieces and independently of the player's code:
   pauses    1 ms after each erased piece
@@ -189,7 +189,7 @@ def main():
                     for kind, n in EFFECTS:
                         v = virtual[(kind, n)]
                         ideal_v = ideal_us(kind, n, v["start_us"], rows, rate_default if rate is None else rate)
-                        best = min(real, key=lambda r: r[(kind, n)]["host_us"])[(kind, n)]
+                        best = sorted(real, key=lambda r: r[(kind, n)]["host_us"])[len(real) // 2][(kind, n)]
                         ideal_r = ideal_us(kind, n, best["start_us"], rows, rate_default if rate is None else rate)
                         vt, vok = ratio_text(v["emulated_us"], ideal_v)
                         rt, rok = ratio_text(best["host_us"], ideal_r)

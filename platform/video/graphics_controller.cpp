@@ -71,6 +71,11 @@ void GraphicsWriteData(uint8_t cpuByte, const uint8_t latches[4], uint8_t planes
   }
 }
 
+bool GraphicsWriteUsesLatches() {
+  const int writeMode = registers[GcMode] & 3;
+  return (writeMode != 0 && writeMode != 2) || (registers[GcDataRotate] & 0x18) != 0 || registers[GcBitMask] != 0xFF;
+}
+
 uint8_t GraphicsReadData(const uint8_t latches[4]) {
   if ((registers[GcMode] & 0x08) == 0) return latches[registers[GcReadMapSelect] & 3];
   // Read mode 1: a bit is set where the pixel's colour equals the colour

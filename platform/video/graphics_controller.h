@@ -20,6 +20,10 @@ uint8_t ReadGraphicsData();
 // data rotate and function, set/reset, and bit mask, given the latches.
 void GraphicsWriteData(uint8_t cpuByte, const uint8_t latches[4], uint8_t planes[4]);
 
+// Whether a write's result depends on the latches: not in write mode 0 or 2
+// with every bit written and no logical function.
+bool GraphicsWriteUsesLatches();
+
 // What a CPU read answers, by the read mode: the latch of the selected map
 // (mode 0) or the colour compare result of the eight pixels (mode 1).
 uint8_t GraphicsReadData(const uint8_t latches[4]);

@@ -1,6 +1,7 @@
 #include "platform/video/vga_ports.h"
 
 #include "platform/dos/dos_clock.h"
+#include "platform/dos/machine_config.h"
 #include "platform/video/attribute_controller.h"
 #include "platform/video/dac.h"
 #include "platform/video/graphics_controller.h"
@@ -58,5 +59,34 @@ void VgaWriteMemory(uint16_t offset, uint8_t value) {
   uint8_t planes[VideoPlaneCount];
   GraphicsWriteData(value, Latches(), planes);
   WritePlanes(offset, SequencerMapMask(), planes);
-  PaceVideoWrite();
+  PaceVideoWrites(1);
+}
+
+void VgaFillMemory(uint16_t offset, uint8_t value, uint16_t count) {
+  if (count == 0) return;
+  NoteWork();
+  uint8_t planes[VideoPlaneCount];
+  if (GraphicsWriteUsesLatches()) {
+    for (uint16_t i = 0; i < count; ++i) {
+      const uint16_t at = static_cast<uint16_t>(offset + i);
+      LoadLatches(at);
+      GraphicsWriteData(value, Latches(), planes);
+      WritePlanes(at, SequencerMapMask(), planes);
+      PaceVideoWrites(1);
+    }
+    return;
+  }
+  // Every byte gets the same planes; the latches keep what the last read
+  // found there before its write. The planes are filled a ms of writes at a
+  // time, so that the display shows the fill going on.
+  LoadLatches(static_cast<uint16_t>(offset + count - 1));
+  GraphicsWriteData(value, Latches(), planes);
+  const uint32_t rate = Machine().videoRate;
+  const uint32_t step = rate >= 1000 ? rate / 1000 : rate == 0 ? count : 1;
+  for (uint32_t done = 0; done < count;) {
+    const uint32_t bytes = count - done < step ? count - done : step;
+    FillPlanes(static_cast<uint16_t>(offset + done), bytes, SequencerMapMask(), planes);
+    PaceVideoWrites(bytes);
+    done += bytes;
+  }
 }

@@ -19,3 +19,8 @@ uint8_t VgaInPort(uint16_t port);
 // mode, the map mask and the bit mask. Writes are paced by MRQ_VIDEO_RATE.
 uint8_t VgaReadMemory(uint16_t offset);
 void VgaWriteMemory(uint16_t offset, uint8_t value);
+
+// The same as a read followed by a write of value at each of count bytes
+// from offset (wrapping at 64 KiB), as a solid fill does, in one step: the
+// planes, the latches and the time taken are those of the single accesses.
+void VgaFillMemory(uint16_t offset, uint8_t value, uint16_t count);

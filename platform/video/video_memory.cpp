@@ -18,6 +18,16 @@ void WritePlanes(uint16_t offset, uint8_t planeMask, const uint8_t values[VideoP
   ++changes;
 }
 
+void FillPlanes(uint16_t offset, uint32_t count, uint8_t planeMask, const uint8_t values[VideoPlaneCount]) {
+  const uint32_t first = count < VideoPlaneBytes - offset ? count : VideoPlaneBytes - offset;
+  for (int p = 0; p < VideoPlaneCount; ++p) {
+    if ((planeMask & (1 << p)) == 0) continue;
+    std::memset(planes[p] + offset, values[p], first);
+    if (count > first) std::memset(planes[p], values[p], count - first);
+  }
+  ++changes;
+}
+
 void ClearVideoMemory() {
   std::memset(planes, 0, sizeof planes);
   ++changes;

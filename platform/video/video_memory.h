@@ -13,6 +13,10 @@ const uint8_t* VideoPlane(int plane);
 // Stores values[p] at offset in each plane p whose bit is set in planeMask.
 void WritePlanes(uint16_t offset, uint8_t planeMask, const uint8_t values[VideoPlaneCount]);
 
+// Stores values[p] at count bytes from offset (wrapping at 64 KiB) in each
+// plane p whose bit is set in planeMask.
+void FillPlanes(uint16_t offset, uint32_t count, uint8_t planeMask, const uint8_t values[VideoPlaneCount]);
+
 // All planes to zero, as a mode set does.
 void ClearVideoMemory();
 

@@ -19,16 +19,19 @@ Schedule schedule;
 
 void StartVideoPacing() { schedule = Schedule{}; }
 
-void PaceVideoWrite() {
+void PaceVideoWrites(uint32_t bytes) {
   const uint32_t rate = Machine().videoRate;
   if (rate == 0) {
     NoteWork();
     return;
   }
   if (schedule.rate != rate) schedule = Schedule{rate, 0, 0};
-  ++schedule.bytes;
+  schedule.bytes += bytes;
   const uint64_t dueNs = schedule.bytes * 1000000000 / rate;
   SpendNs(dueNs - schedule.spentNs);
   schedule.spentNs = dueNs;
-  if (schedule.bytes == rate) schedule = Schedule{rate, 0, 0};
+  // A new second starts the count again, so that the figures stay small.
+  const uint64_t seconds = schedule.bytes / rate;
+  schedule.bytes -= seconds * rate;
+  schedule.spentNs -= seconds * 1000000000;
 }

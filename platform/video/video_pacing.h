@@ -2,10 +2,12 @@
 // second): each write takes its share of a second on the emulated clock.
 #pragma once
 
+#include <cstdint>
+
 // Start-up step: starts a new schedule.
 void StartVideoPacing();
 
-// Counts one byte written by the CPU to video memory: the time it takes is
-// spent on the clock, after the work before it and before whatever follows
+// Counts bytes written by the CPU to video memory: the time they take is
+// spent on the clock, after the work before them and before whatever follows
 // (a pause or a retrace wait starts when the writes are done).
-void PaceVideoWrite();
+void PaceVideoWrites(uint32_t bytes);
