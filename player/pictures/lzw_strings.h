@@ -1,4 +1,4 @@
-// The strings of the GIF and TIFF LZW decoders: the table of codes and the
+// The strings of an LZW decoder (the GIF reader's): the table of codes and the
 // decoded bytes, held on the host side so that a string is copied from where
 // it was written before instead of being rebuilt from the table.
 #pragma once

@@ -264,11 +264,15 @@ class StripRows {
   StripRows(RowOutput& output, const Layout& layout)
       : output_(output), row_(output.Row()), rowBytes_(layout.rowBytes) {}
 
+  // The members are taken into locals before the bytes are stored, so that
+  // the compiler need not read them again after each store.
   void PutString(const uint8_t* string, uint16_t length) {
-    if (length <= rowBytes_ - fill_) {
+    const uint16_t fill = fill_;
+    if (length <= rowBytes_ - fill) {
       // A loop, not memcpy: the strings are short, a call costs more.
-      for (uint16_t i = 0; i < length; ++i) row_[fill_ + i] = string[i];
-      fill_ = static_cast<uint16_t>(fill_ + length);
+      uint8_t* const out = row_ + fill;
+      for (uint16_t i = 0; i < length; ++i) out[i] = string[i];
+      fill_ = static_cast<uint16_t>(fill + length);
       if (fill_ == rowBytes_) EndRow();
       return;
     }
@@ -276,8 +280,10 @@ class StripRows {
   }
 
   void Put(uint8_t byte) {
-    row_[fill_++] = byte;
-    if (fill_ == rowBytes_) EndRow();
+    const auto fill = static_cast<uint16_t>(fill_ + 1);
+    row_[fill - 1] = byte;
+    fill_ = fill;
+    if (fill == rowBytes_) EndRow();
   }
 
  private:
