@@ -136,7 +136,7 @@ void RunPlayer() {
   HideMouse();
   ScreenRect = Rect{0, 0, Graphics.largestX, Graphics.largestY};
   CyclicParameter = UpperCaseLetters(CyclicParameter);
-  TheSlideListView = new SlideListView();
+  CreateSlideListView();
   uint16_t loadError = LoadPresentation(PresentationPath);
   if (loadError != 0) {
     ReportDiagnostic("cannot read the presentation " + PresentationPath + ": " + PresentationFailure(loadError));
@@ -149,6 +149,7 @@ void RunPlayer() {
     // After Esc the temporary files and the buffers stay as they are.
     if (PlayPresentation(cyclic) == PassEnd::Aborted) ExitWithMessage(EndNormal);
   } while (cyclic);
+  DisposeSlideListView();
   DisposePictureStore();
   CloseRestoreStore(RestoreStore);
   FreeStreamBuffer();

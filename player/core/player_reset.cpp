@@ -9,6 +9,7 @@
 #include "player/display/picture_store.h"
 #include "player/input/events.h"
 #include "player/pictures/colour_reduction.h"
+#include "player/ui/layout.h"
 
 void ResetPlayer() {
   SetUpDirectories();
@@ -20,4 +21,5 @@ void ResetPlayer() {
   StartBitmapText();
   StartIcons();  // after the drawing colours, which the icon colours copy
   SetInputDefaults();
+  ResetToolkit();
 }

@@ -13,8 +13,8 @@
 #include "player/display/rect.h"
 #include "player/input/events.h"
 #include "player/input/key_bindings.h"
+#include "player/input/key_codes.h"
 #include "player/input/mouse.h"
-#include "player/ui/key_codes.h"
 #include "player/ui/layout.h"
 #include "player/ui/view_drawing.h"
 

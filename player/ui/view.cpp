@@ -6,10 +6,10 @@
 #include "player/display/rect.h"
 #include "player/display/restore_store.h"
 #include "player/input/events.h"
+#include "player/input/key_codes.h"
 #include "player/input/mouse.h"
 #include "player/ui/beep.h"
 #include "player/ui/button.h"
-#include "player/ui/key_codes.h"
 #include "player/ui/layout.h"
 #include "player/ui/view_drawing.h"
 

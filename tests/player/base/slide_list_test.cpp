@@ -94,7 +94,7 @@ TEST_F(SlideListTest, LoadsRecordsInFileOrder) {
     ASSERT_EQ(Load(Records(c.records)), 0) << c.records;
     EXPECT_EQ(CheckedLength(), c.count);
     EXPECT_EQ(TheSlideListView->visibleRows, c.visibleRows);
-    EXPECT_EQ(TheSlideListView->scrollBar->maximum, c.scrollMaximum);
+    EXPECT_EQ(TheSlideListView->scrollBar->Maximum(), c.scrollMaximum);
     int position = 1;
     for (SlideNode* node = FirstSlide; node != TailSlide; node = node->next, ++position) {
       EXPECT_EQ(SlideName(node->record), "P" + std::to_string(position) + ".PCX");

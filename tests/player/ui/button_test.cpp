@@ -7,7 +7,7 @@
 #include "platform/dos/codepage.h"
 #include "player/display/icons.h"
 #include "player/input/key_bindings.h"
-#include "player/ui/key_codes.h"
+#include "player/input/key_codes.h"
 #include "player/ui/view_drawing.h"
 #include "tests/player/ui/toolkit_machine.h"
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "player/ui/key_codes.h"
+#include "player/input/key_codes.h"
 #include "tests/player/ui/toolkit_machine.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "platform/dos/codepage.h"
+#include "player/input/key_codes.h"
 #include "player/ui/button.h"
-#include "player/ui/key_codes.h"
 #include "tests/player/ui/toolkit_machine.h"
 
 namespace {
