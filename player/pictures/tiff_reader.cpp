@@ -298,6 +298,37 @@ class StripRows {
   uint16_t fill_ = 0;
 };
 
+// Unpacks the PackBits codes from the position on that lie wholly in the
+// window, into the row from written on; returns the bytes written then.
+uint16_t UnpackInWindow(uint8_t* row, uint16_t written, uint16_t rowBytes) {
+  const uint8_t* bytes = nullptr;
+  const uint32_t available = PictureBytesInWindow(bytes);
+  const uint8_t* next = bytes;
+  const uint8_t* const end = bytes + available;
+  while (written < rowBytes && next < end) {
+    const uint8_t header = *next;
+    const uint16_t room = rowBytes - written;
+    if (header == 128) {
+      ++next;
+    } else if (header < 128) {
+      const uint16_t length = header + 1;
+      if (end - next <= length) break;
+      const uint16_t kept = std::min(length, room);
+      std::memcpy(row + written, next + 1, kept);
+      next += 1 + length;
+      written += kept;
+    } else {
+      if (end - next < 2) break;
+      const uint16_t kept = std::min<uint16_t>(257 - header, room);
+      std::memset(row + written, next[1], kept);
+      next += 2;
+      written += kept;
+    }
+  }
+  SeekPictureFile(PictureFilePosition() + static_cast<int32_t>(next - bytes));
+  return written;
+}
+
 // One stored row into the row buffer; false at a short row or broken PackBits data.
 bool ReadRow(const Layout& layout, uint8_t* row) {
   if (layout.compression == NoCompression) {
@@ -313,6 +344,10 @@ bool ReadRow(const Layout& layout, uint8_t* row) {
   }
   uint16_t written = 0;
   while (written < layout.rowBytes) {
+    // Codes that lie wholly inside the window are taken through a pointer.
+    written = UnpackInWindow(row, written, layout.rowBytes);
+    if (written == layout.rowBytes) break;
+    // A code at the window's end goes through reads, which place the window anew.
     const uint8_t header = ReadPictureByte();
     if (PictureFileStatus() != 0) return false;
     if (header == 128) continue;
