@@ -81,7 +81,9 @@ class Compiler {
   int Measure(const SourceTopic& topic, const SourceRow& row, uint8_t font) {
     SelectFont(font);
     int width = TextWidth(row.text);
-    if (row.text.size() > LargestCount || width > LargestWidth) {
+    if (row.text.size() > LargestCount) {
+      Error(topic, row.line, "the row has more than 255 characters");
+    } else if (width > LargestWidth) {
       Error(topic, row.line, std::string(row.heading ? "the heading" : "the line") + " is " + std::to_string(width) +
                                  " pixels wide; the help window shows " + std::to_string(LargestWidth));
     }

@@ -168,6 +168,7 @@ TEST_F(HelpCompilerTest, FaultsOfTheSourcesAreRefusedWithTheirFileAndLine) {
       {"@tema 1 a\n", "t.txt:1: unknown directive '@tema'"},
       {"@topic\n", "t.txt:1: @topic needs a number"},
       {"@topic 1 a\n= [a\n", "t.txt:2: a heading cannot hold a link"},
+      {"@topic 1 a\n" + std::string(256, '.') + "\n", "t.txt:2: the row has more than 255 characters"},
       {longTopic, "t.txt:1: the topic has 256 lines; at most 255 fit"},
       {manyLinks, "t.txt:1: the topic has 260 links; at most 255 fit"},
   };
