@@ -1,0 +1,59 @@
+#include "player/ui/effect_menu.h"
+
+#include <cstring>
+
+#include "platform/dos/codepage.h"
+#include "platform/graphics/graphics.h"
+#include "player/base/graphics_state.h"
+#include "player/ui/button.h"
+#include "player/ui/current_slide.h"
+#include "player/ui/effect_names.h"
+#include "player/ui/label.h"
+#include "player/ui/layout.h"
+#include "player/ui/radio_buttons.h"
+
+namespace {
+
+int16_t S16(int value) { return static_cast<int16_t>(value); }
+
+Rect MenuBounds(int kind) { return kind == DrawKind ? Rect{370, 10, 630, 330} : Rect{260, 10, 520, 350}; }
+
+const char* MenuTitle(int kind) { return kind == DrawKind ? "Nabídka efektů vykreslení" : "Nabídka efektů smazání"; }
+
+}  // namespace
+
+EffectMenu::EffectMenu(int kind) : Dialog(MenuBounds(kind), 0, Utf8ToKamenicky(MenuTitle(kind))) {
+  int16_t n = kind == DrawKind ? 12 : 13;
+  ItemNode* items = nullptr;
+  for (int16_t i = n; i >= 1; --i) items = NewItem(EffectMenuItem(static_cast<uint16_t>(i), kind), items);
+  int16_t fh = Graphics.textHeight, b = BevelWidth;
+  group = new RadioButtons(Rect{20, 55, 150, S16(55 + n * (fh + 2 * b) + 2 * b)}, items);
+  Insert(group);
+  const SlideRecord* slide = CurrentSlide();
+  int16_t effect = 1;
+  if (slide != nullptr) {
+    uint16_t number = kind == DrawKind ? slide->drawEffect : slide->eraseEffect;
+    effect = static_cast<int16_t>(number);
+  }
+  uint8_t value[2];
+  std::memcpy(value, &effect, sizeof value);
+  group->LoadValue(value);
+
+  // The label's bounds span a line of text centred on its row, so that a
+  // click anywhere on its letters reaches it.
+  Insert(new Label(Rect{15, S16(45 - fh / 2), 15, S16(45 + fh / 2)}, Utf8ToKamenicky("Nabíd~k~a:"), group));
+  Button* ok = new Button({.command = CommandOk,
+                           .alternativeCommand = 0,
+                           .helpContext = HelpOkButton,
+                           .bounds = Rect{165, 55, 235, 83},
+                           .options = OptionSelectable | OptionTitle,
+                           .title = "OK"});
+  Insert(ok);
+  MakeCurrent(ok);
+  Insert(new Button({.command = CommandCancel,
+                     .alternativeCommand = 0,
+                     .helpContext = HelpBackButton,
+                     .bounds = Rect{165, 100, 235, 128},
+                     .options = OptionSelectable | OptionTitle,
+                     .title = Utf8ToKamenicky("Zpět")}));
+}
