@@ -379,59 +379,55 @@ bool ReadStripRows(const Layout& layout, uint32_t rows, RowOutput& output) {
   return true;
 }
 
-// Codes of an LZW strip, most significant bit first. The strip is read
-// 16384 bytes at a time into the input buffer, which takes the next piece
-// when the codes reach its end; codes never come from beyond the bytes read.
+// Codes of an LZW strip, most significant bit first, from a 64-bit bit
+// buffer. The strip is read 16384 bytes at a time into the input buffer;
+// codes never come from beyond the bytes read.
 class CodeReader {
  public:
   explicit CodeReader(uint8_t* input) : input_(input) {}
 
   // The strip's first piece; false when the file holds none of it.
-  bool Start() { return Fill(0) > 0; }
+  bool Start() { return NextPiece(); }
 
   // False at the end of the strip's bytes.
   bool Read(uint16_t codeWidth, uint16_t& code) {
-    if (position_ + codeWidth > 8u * filled_ && !NextPiece(codeWidth)) return false;
-    const uint32_t byte = position_ / 8;
-    // The three bytes that hold the code; those past the bytes read count as 0.
-    const uint8_t* bytes = input_ + byte;
-    uint32_t window = static_cast<uint32_t>(bytes[0]) << 16;
-    if (byte + 2 < filled_) {
-      window |= static_cast<uint32_t>(bytes[1]) << 8 | bytes[2];
-    } else if (byte + 1 < filled_) {
-      window |= static_cast<uint32_t>(bytes[1]) << 8;
+    if (bitCount_ < codeWidth) {
+      Fill();
+      if (bitCount_ < codeWidth) return false;
     }
-    code = static_cast<uint16_t>(window >> (24 - position_ % 8 - codeWidth) & ((1u << codeWidth) - 1));
-    position_ += codeWidth;
+    code = static_cast<uint16_t>(bits_ >> (64 - codeWidth));
+    bits_ <<= codeWidth;
+    bitCount_ -= codeWidth;
     return true;
   }
 
  private:
-  // Reads after the kept bytes; a piece shorter than asked for is the strip's last.
-  uint16_t Fill(uint16_t kept) {
-    const uint16_t asked = StripInputBytes - kept;
-    const uint16_t got = ReadPictureBlock(input_ + kept, asked);
-    PictureFileStatus();  // the last piece comes short at the file's end
-    filled_ = kept + got;
-    more_ = got == asked;
-    return got;
+  // Whole bytes into the buffer, below the bits it holds.
+  void Fill() {
+    while (bitCount_ <= 56) {
+      if (next_ == end_ && !NextPiece()) return;
+      bits_ |= static_cast<uint64_t>(*next_++) << (56 - bitCount_);
+      bitCount_ += 8;
+    }
   }
 
-  // Moves the unread bytes to the front and reads the next piece behind them.
-  bool NextPiece(uint16_t codeWidth) {
+  // A piece shorter than asked for is the strip's last.
+  bool NextPiece() {
     if (!more_) return false;
-    const uint32_t used = position_ / 8;
-    const auto kept = static_cast<uint16_t>(filled_ - used);
-    std::memmove(input_, input_ + used, kept);
-    position_ %= 8;
-    Fill(kept);
-    return position_ + codeWidth <= 8u * filled_;
+    const uint16_t got = ReadPictureBlock(input_, StripInputBytes);
+    PictureFileStatus();  // the last piece comes short at the file's end
+    more_ = got == StripInputBytes;
+    next_ = input_;
+    end_ = input_ + got;
+    return got > 0;
   }
 
   uint8_t* input_;
-  uint16_t filled_ = 0;
-  bool more_ = false;
-  uint32_t position_ = 0;  // bit position in the input buffer
+  const uint8_t* next_ = nullptr;
+  const uint8_t* end_ = nullptr;
+  bool more_ = true;
+  uint64_t bits_ = 0;
+  uint16_t bitCount_ = 0;
 };
 
 // Decodes the codes of one strip into rows until the end code, the end of
