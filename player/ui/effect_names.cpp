@@ -1,6 +1,7 @@
 #include "player/ui/effect_names.h"
 
 #include "platform/dos/codepage.h"
+#include "player/ui/view_drawing.h"
 
 namespace {
 
@@ -45,7 +46,7 @@ std::string EffectMenuItem(uint16_t number, int kind) {
 std::string TimeText(uint8_t time) {
   if (time == 0) return {};
   if (time == 255) return "     nek.";
-  const std::string digitBlank(1, '\x1C');  // a blank as wide as a digit in the program's font
+  const std::string digitBlank(1, static_cast<char>(GlyphDigitBlank));
   int minutes = time / 60, seconds = time % 60;
   std::string secondsText = (seconds < 10 ? digitBlank : std::string()) + std::to_string(seconds);
   std::string minutesText = minutes > 0 ? std::to_string(minutes) : digitBlank;

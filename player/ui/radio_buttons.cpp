@@ -54,11 +54,11 @@ void RadioButtons::Done(bool free) {
   View::Done(free);
 }
 
-const ItemNode* RadioButtons::Item(int16_t i) const {
-  const ItemNode* item = items;
-  for (int16_t k = 1; k < i && item != nullptr; ++k) item = item->next;
-  return i >= 1 ? item : nullptr;
-}
+void RadioButtons::LoadValue(const uint8_t* buffer) { std::memcpy(&value, buffer, sizeof value); }
+
+void RadioButtons::StoreValue(uint8_t* buffer) { std::memcpy(buffer, &value, sizeof value); }
+
+uint16_t RadioButtons::ValueSize() const { return sizeof value; }
 
 Rect RadioButtons::ItemBox(int16_t i) const {
   int16_t fh = Graphics.textHeight, b = BevelWidth;

@@ -46,7 +46,6 @@ class RadioButtons : public View {
 
  private:
   void FreeItems();
-  const ItemNode* Item(int16_t i) const;
   void MarkChosen();
   // Makes item n the chosen and focused one and the event a command with the
   // new value; from the mouse it first waits for the left button's release.

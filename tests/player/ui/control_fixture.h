@@ -1,5 +1,5 @@
-// The controls' tests: a window over the whole screen, without a saved
-// background, that holds the controls under test; keys handed to it as the
+// The controls' tests: a window over the whole screen in the face colour
+// that holds the controls under test; keys handed to it as the
 // keyboard would give them, and the beeps they cause counted on the virtual
 // clock (a refusal beep is a tone of 5 ms, and nothing else in a key's
 // handling takes emulated time).
@@ -17,9 +17,7 @@ class ControlTest : public ToolkitTest {
  protected:
   void SetUp() override {
     ToolkitTest::SetUp();
-    SetFillPattern(SolidFill, FaceColour);
-    Bar(0, 0, Graphics.largestX, Graphics.largestY);
-    window = new Window(Rect{0, 0, Graphics.largestX, Graphics.largestY});
+    window = new Window(Rect{0, 0, Graphics.largestX, Graphics.largestY}, 0);
   }
   void TearDown() override {
     window->Done(true);
