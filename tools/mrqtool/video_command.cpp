@@ -251,10 +251,11 @@ std::string Clock(uint64_t ms) {
 
 double HostSeconds() { return static_cast<double>(HostMonotonicUs() - run.startUs) / 1e6; }
 
-void ShowProgress(uint64_t nowMs, bool force) {
-  if (!run.progress) return;
+// At most ten lines a second, once the presentation is loaded.
+void ShowProgress(uint64_t nowMs) {
+  if (!run.progress || WatchedSlideCount() == 0) return;
   const int64_t now = HostMonotonicUs();
-  if (!force && now - run.progressUs < 100000) return;
+  if (now - run.progressUs < 100000) return;
   run.progressUs = now;
   const int slides = WatchedSlideCount(), slide = WatchedSlide();
   constexpr int BarWidth = 20;
@@ -330,8 +331,13 @@ void OnFrames(const ShownFrames& frames) {
     if (!frames.leaving) run.held = HeldFrame{true, frames.first + count, frames.nowMs, run.values, run.colours};
   }
   Emit(frames.first, count, run.values, run.colours);
-  if (frames.leaving) run.endMs = std::min(frames.nowMs, run.limitMs);
-  ShowProgress(frames.nowMs, false);
+  if (frames.leaving) {
+    run.endMs = std::min(frames.nowMs, run.limitMs);
+    // The player's end text comes next, on a line of its own.
+    if (run.progress) std::fputs("\r\033[K", stderr);
+    return;
+  }
+  ShowProgress(frames.nowMs);
 }
 
 void RemoveOwnFiles() {
@@ -361,6 +367,7 @@ int Finish() {
   std::string reason;
   const bool ok = FinishVideoPipeline(&reason) && !run.failed;
   if (run.progress) std::fputs("\r\033[K", stderr);
+  std::fflush(stdout);  // the player's end text before the summary
   RemoveOwnFiles();
   if (!ok) {
     std::fprintf(stderr, "mrqtool: video: %s: %s; nothing was written\n", run.options.out.c_str(),
