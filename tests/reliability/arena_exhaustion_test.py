@@ -2,16 +2,17 @@
 """The player while its arena refuses one allocation, at every allocation of
 a run in turn.
 
-A presentation of one picture of every format and depth (and one larger
-than the picture store's memory, which spills into picture.tmp), with every
+A presentation of one picture of every format and depth (and two larger
+than the picture store's memory, which spill into picture.tmp), with every
 draw and erase effect, is played once with nothing refused to count the
 allocations the run asks for. Then it is played again once for each N from 1
 to that count with the N-th allocation refused. Each run must end in one of
 the player's ways: the stream buffer's or the restore store's message with
 exit code 1, the presentation's usage message when a slide node is refused,
 or the normal end with at most the one slide whose picture could not be
-loaded named as skipped. No run may crash or draw a sanitizer report, and at a normal end
-all of the arena is free again.
+loaded named as skipped (the next one plays). No run may crash or draw a
+sanitizer report (in a sanitizer build), and at a normal end all of the
+arena is free again.
 
 Usage: arena_exhaustion_test.py FAULT_PLAYER MRQTOOL
 """
