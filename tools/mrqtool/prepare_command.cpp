@@ -117,9 +117,9 @@ std::string ParsePresentation(const std::string& argument, PrepareOptions* optio
     std::string part = argument.substr(colon + 1, next == std::string::npos ? std::string::npos : next - colon - 1);
     colon = next;
     long value = 0;
-    if (part.rfind("draw=", 0) == 0 && ParseNumber(part.substr(5), 1, 12, &value)) {
+    if (part.rfind("draw=", 0) == 0 && ParseNumber(part.substr(5), 1, LastDrawEffect, &value)) {
       options->drawEffect = static_cast<uint16_t>(value);
-    } else if (part.rfind("erase=", 0) == 0 && ParseNumber(part.substr(6), 1, 13, &value)) {
+    } else if (part.rfind("erase=", 0) == 0 && ParseNumber(part.substr(6), 1, LastEraseEffect, &value)) {
       options->eraseEffect = static_cast<uint16_t>(value);
     } else if (part.rfind("time=", 0) == 0 && ParseNumber(part.substr(5), 0, 255, &value)) {
       options->time = static_cast<uint8_t>(value);
@@ -303,8 +303,6 @@ std::string SlideDirectoryOf(const std::string& folder) {
   return directory;
 }
 
-// Written beside it first and then put in its place, so that a failed
-// write leaves an earlier file of that name as it was.
 bool WritePresentation(const PrepareOptions& options, const std::vector<std::string>& names) {
   const std::string& path = options.presentationPath;
   if (names.empty()) {
@@ -312,7 +310,7 @@ bool WritePresentation(const PrepareOptions& options, const std::vector<std::str
     return false;
   }
   const std::string directory = SlideDirectoryOf(options.outFolder);
-  std::string bytes;
+  std::vector<SlideRecord> records;
   for (const std::string& name : names) {
     SlideRecord record{};
     SetSlideName(record, name);
@@ -321,24 +319,11 @@ bool WritePresentation(const PrepareOptions& options, const std::vector<std::str
     record.drawEffect = options.drawEffect;
     record.time = options.time;
     record.eraseEffect = options.eraseEffect;
-    bytes.append(reinterpret_cast<const char*>(&record), SlideRecordSize);
+    records.push_back(record);
   }
-  const std::string part = path + ".part" + std::to_string(getpid());
-  int fd = open(part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  bool written = fd >= 0 && WriteAll(fd, bytes);
-  int error = errno;
-  if (fd >= 0 && close(fd) != 0 && written) {
-    written = false;
-    error = errno;
-  }
-  if (written && rename(part.c_str(), path.c_str()) != 0) {
-    written = false;
-    error = errno;
-  }
-  if (!written) {
-    if (fd >= 0) unlink(part.c_str());
-    Report("cannot write " + path + ": " + std::strerror(error));
-  }
+  std::string reason;
+  bool written = WritePresentationFile(path, records, &reason);
+  if (!written) Report("cannot write " + path + ": " + reason);
   return written;
 }
 

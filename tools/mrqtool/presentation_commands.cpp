@@ -1,5 +1,8 @@
 #include "tools/mrqtool/presentation_commands.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -13,10 +16,6 @@
 #include "tools/mrqtool/picture_commands.h"
 
 namespace {
-
-// The effects the player has: draw effects 1 to 12, erase effects 1 to 13
-// (13 leaves the picture on the screen).
-constexpr uint16_t LastDrawEffect = 12, LastEraseEffect = 13;
 
 // LoadPresentation's result for a file that is not whole slide records.
 constexpr uint16_t NotAPresentation = 102;
@@ -280,13 +279,39 @@ int RunMakeCommand(int argc, char** argv) {
 
   std::vector<SlideRecord> records;
   for (const PlannedSlide& slide : slides) records.push_back(slide.record);
-  std::FILE* file = std::fopen(hostPath.c_str(), "wb");
-  bool written = file != nullptr && (records.empty() || std::fwrite(records.data(), SlideRecordSize, records.size(), file) ==
-                                                           records.size());
-  if (file != nullptr && std::fclose(file) != 0) written = false;
-  if (!written) {
-    std::fprintf(stderr, "mrqtool: cannot write %s: %s\n", PrintableText(hostPath).c_str(), std::strerror(errno));
+  std::string reason;
+  if (!WritePresentationFile(hostPath, records, &reason)) {
+    std::fprintf(stderr, "mrqtool: cannot write %s: %s\n", PrintableText(hostPath).c_str(), reason.c_str());
     return 1;
   }
   return 0;
+}
+
+bool WritePresentationFile(const std::string& hostPath, const std::vector<SlideRecord>& records,
+                           std::string* reason) {
+  const char* bytes = reinterpret_cast<const char*>(records.data());
+  size_t size = records.size() * SlideRecordSize;
+  const std::string part = hostPath + ".part" + std::to_string(getpid());
+  int fd = open(part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  bool written = fd >= 0;
+  for (size_t done = 0; written && done < size;) {
+    ssize_t count = write(fd, bytes + done, size - done);
+    if (count < 0 && errno == EINTR) continue;
+    written = count > 0;
+    if (written) done += static_cast<size_t>(count);
+  }
+  int error = errno;
+  if (fd >= 0 && close(fd) != 0 && written) {
+    written = false;
+    error = errno;
+  }
+  if (written && rename(part.c_str(), hostPath.c_str()) != 0) {
+    written = false;
+    error = errno;
+  }
+  if (!written) {
+    if (fd >= 0) unlink(part.c_str());
+    *reason = std::strerror(error);
+  }
+  return written;
 }
