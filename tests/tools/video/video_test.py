@@ -19,8 +19,9 @@ from PIL import Image, ImageChops, ImageStat
 MRQTOOL, MRQ, CORPUS = sys.argv[1:4]
 del sys.argv[1:4]
 
-# Snapshot times in 50 ms steps: 0.05 s is frame 3 exactly, and so on.
-SNAPSHOT_STEPS = list(range(1, 147, 5))
+# Snapshot times in 50 ms steps: 0.05 s is frame 3 exactly, and so on, to
+# past the show's end (the snapshots after it are not taken).
+SNAPSHOT_STEPS = list(range(1, 200))
 ENV = dict(os.environ, MRQ_VIDEO="headless", MRQ_CLOCK="virtual", MRQ_QUIET="1")
 
 
@@ -56,7 +57,11 @@ def psnr(a, b):
 
 
 def differing(a, b):
-    return sum(1 for p in ImageChops.difference(a, b).convert("L").getdata() if p)
+    """How many pixels differ."""
+    difference = ImageChops.difference(a, b)
+    if difference.getbbox() is None:
+        return 0
+    return sum(1 for p in difference.convert("L").getdata() if p)
 
 
 class Show:
@@ -120,7 +125,7 @@ class VideoFormats(unittest.TestCase):
                 counts.add(len(frames))
                 if lossless:
                     lossless_frames[name] = [f.tobytes() for f in frames]
-                self.assertGreater(len(self.show.snapshots), 20)
+                self.assertGreater(len(self.show.snapshots), 100)
                 for frame, snapshot in sorted(self.show.snapshots.items()):
                     self.assertLess(frame, len(frames), "a snapshot at frame %d, past the video's end" % frame)
                     if lossless:
@@ -132,11 +137,11 @@ class VideoFormats(unittest.TestCase):
         reference = lossless_frames.pop("a.mkv")
         for name, frames in lossless_frames.items():
             self.assertEqual([i for i, (a, b) in enumerate(zip(frames, reference)) if a != b], [], name)
-        # The show lasts a little over 7 s: no snapshot came after the
-        # video's last frame, and the video is not longer than a 1/20 s past
-        # the last snapshot time after which none was taken.
+        # The show's length: its last snapshot came before its end, the next
+        # one (50 ms later) did not, and the video ends between the two.
         last = max(self.show.snapshots)
-        self.assertLess(counts.pop() - last, 5 * 3 + 1)
+        self.assertLess(last, 3 * max(SNAPSHOT_STEPS))
+        self.assertIn(counts.pop() - last, (1, 2, 3))
 
     def test_scale_repeats_whole_pixels_and_30_fps_takes_every_second_frame(self):
         made = self.show.video("scaled.mkv", "--scale", "2", "--fps", "30")
