@@ -19,8 +19,8 @@ effect's pieces and independently of the player's code:
             writes the four planes of each row (4 x 80 bytes a full row), an
             erase one byte for all planes (80 a row)
 An effect whose figure is 0 (no pause, retrace or paced write: the row, strip
-and cell draws and erase 1 at rate 0) has no ratio; the real column then shows
-the host's own work. At the end, the wall time of `mrq empty.mrq c` under the
+and cell draws and erase 1 at rate 0) has no ratio: its virtual duration must
+be 0, and its real one is the host's own work, shown but not judged. At the end, the wall time of `mrq empty.mrq c` under the
 virtual clock, which idles for an hour of emulated time before it ends.
 """
 
@@ -152,9 +152,12 @@ def measure(build, folder, adapter, rate, key, clock):
     return figures
 
 
-def ratio_text(measured, ideal):
+def judge(measured, ideal, clock):
+    """The ratio as shown, and whether it is within the tolerance (None: not judged)."""
     if ideal < 1:
-        return "     -", None
+        if clock == "real":
+            return "     -", None
+        return "     -", measured < 1
     r = measured / ideal
     return "%6.3f" % r, abs(r - 1) <= TOLERANCE
 
@@ -177,7 +180,7 @@ def main():
     rate_default = default_rate(root)
     print("effect  adap rate    key    ideal ms  virtual ms  ratio    real ms  ratio")
     within = outside = zero = 0
-    worst = 0.0
+    worst = host_work = 0.0
     with tempfile.TemporaryDirectory() as name:
         folder = Path(name)
         write_picture(folder / "P.BMP")
@@ -191,14 +194,16 @@ def main():
                         ideal_v = ideal_us(kind, n, v["start_us"], rows, rate_default if rate is None else rate)
                         best = sorted(real, key=lambda r: r[(kind, n)]["host_us"])[len(real) // 2][(kind, n)]
                         ideal_r = ideal_us(kind, n, best["start_us"], rows, rate_default if rate is None else rate)
-                        vt, vok = ratio_text(v["emulated_us"], ideal_v)
-                        rt, rok = ratio_text(best["host_us"], ideal_r)
+                        vt, vok = judge(v["emulated_us"], ideal_v, "virtual")
+                        rt, rok = judge(best["host_us"], ideal_r, "real")
                         for ok, measured, ideal in ((vok, v["emulated_us"], ideal_v), (rok, best["host_us"], ideal_r)):
                             if ok is None:
                                 zero += 1
-                            else:
-                                within += ok
-                                outside += not ok
+                                host_work = max(host_work, measured)
+                                continue
+                            within += ok
+                            outside += not ok
+                            if ideal >= 1:
                                 worst = max(worst, abs(measured / ideal - 1))
                         flag = "" if vok is not False and rok is not False else "  OUTSIDE 3 %"
                         print("%-5s %2d  %s %-7s %-5s %9.1f  %10.1f  %s  %9.1f  %s%s" %
@@ -206,8 +211,9 @@ def main():
                                ideal_v / 1000, v["emulated_us"] / 1000, vt, best["host_us"] / 1000, rt, flag))
         hour = idle_hour(build, folder)
     print()
-    print("%d figures within 3 %% of the hardware's, %d outside (worst %.1f %%); %d with a figure of 0" %
-          (within, outside, worst * 100, zero))
+    print("%d figures as the hardware's (within 3 %%, or 0 where it is 0), %d not (the worst ratio %.1f %% off)" %
+          (within, outside, worst * 100))
+    print("%d real figures where the hardware's is 0: the host's own work, at most %.1f ms" % (zero, host_work / 1000))
     print("mrq EMPTY.MRQ c under the virtual clock (an hour of emulated time): %.2f s of wall time" % hour)
     return 0 if outside == 0 else 1
 

@@ -214,7 +214,6 @@ void ReadTerminalKeys() {
   }
 }
 
-
 constexpr struct {
   uint8_t flag;
   PcKey key;

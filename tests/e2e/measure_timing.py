@@ -12,6 +12,7 @@ should take:
   fade in or out: 128 palette steps, one a vertical retrace (60 Hz): 2133 ms
   row erase: 480 pieces with a 1 ms pause each, plus the drawing of the bars
   cell erase: 400 pieces (100 for the large chessboard) of 1 ms each, plus bars
+  (the drawing and the pauses add up, as on the hardware)
 The drawing of the bars is measured as erase effect 1, which fills the same
 38400 bytes of the screen in one bar without pauses.
 Then the same without write pacing (MRQ_VIDEO_RATE=0), where only the pauses
@@ -90,14 +91,13 @@ def timing(build, folder):
         ]
         for name, slide, expected in cases:
             took = median_ms(build, folder, slide, env) - base
-            # "About the pauses plus the drawing": the drawing may overlap
-            # the pauses (writes are paced by rate, not delayed one by one),
-            # so the figure lies between the pauses alone and the pauses
-            # with all of the drawing added, each bound widened by 3 %. The
-            # strips have too few pauses for 3 %: there the bound is 1 ms.
+            # The pauses plus the drawing, as on the hardware: each piece is
+            # filled and then paused after, so the two add up; within 3 %
+            # (at least 1 ms, for the strips' few pauses). benchmarks/
+            # effect_timing.py measures every effect this way.
             drawing = 0 if name.startswith("draw") else max(fill, 0)
-            slack = max(0.03 * expected, 1.0)
-            low, high = expected - slack, expected + drawing + slack
+            slack = max(0.03 * (expected + drawing), 1.0)
+            low, high = expected + drawing - slack, expected + drawing + slack
             inside = low <= took <= high
             ok = ok and inside
             verdict = "ok" if inside else "OUT OF BOUNDS by %+.1f %%" % (
