@@ -79,7 +79,7 @@ inline std::vector<std::string> NumberedLines(int count) {
 //   1 contents: a heading, links on rows 1 and 2, a link broken over rows 3
 //     and 4 (the first half names the second as its partner);
 //   2 usage: two lines and a link back to 1;
-//   3 thirty lines with placed texts on rows 12 and 27, a link on row 2 to
+//   3 thirty lines with placed texts on the empty rows 12 and 27, a link on row 2 to
 //     topic 2 and one on row 25 to topic 1;
 //   4 thirty lines with one link, on row 25 (off the screen at first);
 //   5 twenty-three lines without links;
@@ -96,6 +96,7 @@ inline std::vector<TestTopic> StandardTopics() {
   TestTopic thirty;
   thirty.placed = {{100, HelpFirstLineY + HelpLinePitch * 12, "Uprostred"}, {100, HelpFirstLineY + HelpLinePitch * 27, "Dole"}};
   thirty.lines = NumberedLines(30);
+  thirty.lines[12] = thirty.lines[27] = "";  // the rows of the placed texts
   thirty.links = {LinkOnRow(2, 17, 60, 2), LinkOnRow(25, 17, 60, 1)};
   TestTopic farLink;
   farLink.lines = NumberedLines(30);

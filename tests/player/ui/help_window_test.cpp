@@ -1,0 +1,361 @@
+#include "player/ui/help_window.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "platform/dos/codepage.h"
+#include "player/input/key_codes.h"
+#include "player/ui/button.h"
+#include "player/ui/message_box.h"
+#include "tests/player/ui/help_fixtures.h"
+
+namespace {
+
+const std::string GoldenFolder = std::string(MRQ_TEST_SOURCE_DIR) + "/golden";
+
+// A dialog whose F1 asks for a topic of its own.
+class TopicDialog : public Dialog {
+ public:
+  TopicDialog(const Rect& r, uint16_t topic) : Dialog(r, OptionCentred, "Dialog") { helpContext = topic; }
+};
+
+class HelpWindowTest : public HelpViewerTest {
+ protected:
+  void TearDown() override {
+    if (window != nullptr) window->Done(true);
+    window = nullptr;
+    HelpViewerTest::TearDown();
+  }
+
+  void Open(int16_t topic, int16_t line = 0) {
+    window = new HelpWindow(topic, line);
+    ASSERT_TRUE(window->TopicShown());
+    window->Draw();
+  }
+  void Command(uint16_t command) {
+    ClearEvent(InputEvent);
+    MakeCommandEvent(command, nullptr, 0);
+    window->HandleEvent();
+  }
+  void Key(int16_t key) {
+    ClearEvent(InputEvent);
+    InputEvent.kind = EventKey;
+    InputEvent.key = key;
+    window->HandleEvent();
+  }
+  void ExpectShown(int16_t topic, int16_t line) const {
+    EXPECT_EQ(window->Topic(), topic);
+    EXPECT_EQ(window->TextView()->TopLine(), line);
+  }
+  static void ExpectHistory(const std::vector<HelpHistoryEntry>& entries) {
+    ASSERT_EQ(HelpHistoryCount(), entries.size());
+    for (size_t n = 0; n < entries.size(); ++n) {
+      EXPECT_EQ(HelpHistoryEntryAt(static_cast<uint8_t>(n + 1)).topic, entries[n].topic) << "entry " << n + 1;
+      EXPECT_EQ(HelpHistoryEntryAt(static_cast<uint8_t>(n + 1)).line, entries[n].line) << "entry " << n + 1;
+    }
+  }
+
+  // The screen while a message box with the text is open.
+  std::string MessageShot(const std::string& utf8) {
+    std::string shot = scratch.File("expected_box.png");
+    Script("0.1 snapshot " + shot + "\n0.2 key Enter\n");
+    MessageBox(Utf8ToKamenicky(utf8));
+    return shot;
+  }
+  static bool SameImage(const std::string& a, const std::string& b) {
+    RgbImage first, second;
+    if (!ReadPng(a, &first) || !ReadPng(b, &second)) return false;
+    return CompareImages(first, second).empty();
+  }
+
+  HelpWindow* window = nullptr;
+};
+
+TEST_F(HelpWindowTest, TheWindowsLayout) {
+  Open(3);
+  EXPECT_EQ(window->Bounds().x1, WindowX);
+  EXPECT_EQ(window->Bounds().x2, WindowX + 334);
+  EXPECT_EQ(window->Bounds().y2, WindowY + 479);
+  EXPECT_EQ(window->Title(), Utf8ToKamenicky("Nápověda"));
+  EXPECT_EQ(window->CurrentChild(), window->TextView());
+  EXPECT_EQ(window->Bar()->Options() & (OptionVerticalBar | OptionReportWhileDragging),
+            OptionVerticalBar | OptionReportWhileDragging);
+  EXPECT_EQ(window->Bar()->Bounds().y1, 41);
+  EXPECT_EQ(window->Bar()->Bounds().x2, 332);
+  EXPECT_EQ(window->Bar()->PageStep(), 22);
+  // The text ends where the bar begins.
+  EXPECT_EQ(window->TextView()->Bounds().x2, std::min(315, window->Bar()->Bounds().x1 - 1));
+  // The buttons in the order of the row, none selectable.
+  struct Expected {
+    const char* title;
+    uint16_t command;
+    int16_t x1, x2;
+  };
+  const Expected buttons[] = {{"Obsah", 114, 2, 69}, {"Použití", 115, 69, 140}, {"<<", 113, 140, 207}};
+  for (const Expected& e : buttons) {
+    const Button* found = nullptr;
+    View* child = window->FirstChild();
+    do {
+      auto* button = dynamic_cast<const Button*>(child);
+      if (button != nullptr && button->Command() == e.command) found = button;
+      child = child->Next();
+    } while (child != window->FirstChild());
+    ASSERT_NE(found, nullptr) << e.title;
+    EXPECT_EQ(found->Title(), Utf8ToKamenicky(e.title));
+    EXPECT_EQ(found->Bounds().x1, e.x1);
+    EXPECT_EQ(found->Bounds().x2, e.x2);
+    EXPECT_EQ(found->Bounds().y1, 20);
+    EXPECT_FALSE(found->HasOption(OptionSelectable));
+  }
+}
+
+// History entries are written when a topic is left; "<<" goes back to the
+// newest without writing one.
+TEST_F(HelpWindowTest, TheButtonsAndBackWalkTheHistory) {
+  Open(1);
+  Command(CommandHelpGoTo);  // info2 0: a topic outside the index shows topic 1
+  ExpectShown(1, 0);
+  ExpectHistory({{1, 0}});
+  ResetHelpHistory();
+  ClearEvent(InputEvent);
+  MakeCommandEvent(CommandHelpGoTo, nullptr, 3);
+  window->HandleEvent();
+  ExpectShown(3, 0);
+  Key(KeyPgDn);
+  ExpectShown(3, 7);
+  Command(CommandHelpUsage);
+  ExpectShown(2, 0);
+  ExpectHistory({{1, 0}, {3, 7}});
+  Command(CommandHelpBack);
+  ExpectShown(3, 7);
+  EXPECT_EQ(window->Bar()->Value(), 7);
+  ExpectHistory({{1, 0}});
+  Command(CommandHelpBack);
+  ExpectShown(1, 0);
+  ExpectHistory({{1, 0}});  // the last entry stays
+  Command(CommandHelpContents);
+  ExpectShown(1, 0);
+  ExpectHistory({{1, 0}, {1, 0}});
+}
+
+TEST_F(HelpWindowTest, BackWithAnEmptyHistoryShowsTheContents) {
+  Open(3, 4);
+  ExpectShown(3, 4);
+  Command(CommandHelpBack);
+  ExpectShown(1, 0);
+  EXPECT_EQ(HelpHistoryCount(), 0);
+}
+
+TEST_F(HelpWindowTest, AStartLineBeyondTheTopicIsKeptWithinIt) {
+  Open(3, 40);
+  ExpectShown(3, 7);
+  window->Done(true);
+  Open(2, 5);  // a topic that fits shows from its first line
+  ExpectShown(2, 0);
+}
+
+// Alt+F1 in a dialog asks for the newest topic of the history: before any
+// help that is topic 0, which shows the contents from their first line.
+TEST_F(HelpWindowTest, AltF1BeforeAnyHelpShowsTheContents) {
+  UseHelpViewer();
+  TopicDialog* dialog = new TopicDialog(Rect{0, 0, 300, 200}, 3);
+  Script("0.1 key Alt+F1\n0.3 key Esc\n0.5 key Esc\n");
+  EXPECT_EQ(dialog->ExecuteModal(dialog), CommandCancel);
+  dialog->Done(true);
+  ExpectHistory({{1, 0}});
+}
+
+TEST_F(HelpWindowTest, HelpClosedAtALineReopensThereWithAltF1) {
+  UseHelpViewer();
+  Script("0.1 key End\n0.2 key Up\n0.3 key Up\n0.4 key Up\n0.5 key Esc\n");
+  ShowHelp(3);
+  ExpectHistory({{3, 4}});
+  TopicDialog* dialog = new TopicDialog(Rect{0, 0, 300, 200}, 1);
+  Script("0.1 key Alt+F1\n0.3 key Down\n0.4 key Esc\n0.6 key Esc\n");
+  EXPECT_EQ(dialog->ExecuteModal(dialog), CommandCancel);
+  dialog->Done(true);
+  ExpectHistory({{3, 4}, {3, 5}});  // it opened at line 4
+  // F1 for another topic opens it at its first line.
+  Script("0.1 key Esc\n");
+  ShowHelp(1);
+  ExpectHistory({{3, 4}, {3, 5}, {1, 0}});
+}
+
+TEST_F(HelpWindowTest, ClosingPutsTheScreenBackAndKeepsNothing) {
+  PaintBackground();
+  std::vector<uint8_t> before = Screen();
+  uint32_t free = FreeMemory();
+  const std::string scripts[] = {
+      "0.1 key Esc\n",
+      "0.1 key Tab\n0.2 key Enter\n0.3 key Esc\n",
+      // The close box, and a click outside the window that is refused first.
+      "0.1 down left 5 5\n0.15 up left 5 5\n0.2 down left " + std::to_string(ScreenX(10)) + " " +
+          std::to_string(ScreenY(10)) + "\n0.25 up left " + std::to_string(ScreenX(10)) + " " +
+          std::to_string(ScreenY(10)) + "\n",
+  };
+  for (const std::string& script : scripts) {
+    SCOPED_TRACE(script);
+    Script(script);
+    ShowHelp(1);
+    EXPECT_EQ(Differences(before, Screen()), 0);
+    EXPECT_EQ(FreeMemory(), free);
+    EXPECT_EQ(RestoreStore.count, 0);
+    EXPECT_EQ(InputEvent.kind, EventNothing);
+    EXPECT_EQ(Graphics.viewportX1, 0);
+  }
+  EXPECT_EQ(NewestHelpEntry().topic, 1);
+}
+
+TEST_F(HelpWindowTest, MissingFilesGiveTheMessageAndNothingElse) {
+  const std::string expected = MessageShot("Soubory s nápovědou nenalezeny !!");
+  for (const char* missing : {"mrqhelp.ix", "mrqhelp.hlp"}) {
+    SCOPED_TRACE(missing);
+    WriteHelpFiles(scratch, StandardTopics());
+    std::filesystem::remove(scratch.File(missing));
+    ResetHelpHistory();
+    PaintBackground();
+    std::vector<uint8_t> before = Screen();
+    uint32_t free = FreeMemory();
+    std::string shot = scratch.File("missing.png");
+    Script("0.1 snapshot " + shot + "\n0.2 key Enter\n");
+    ShowHelp(7);
+    EXPECT_EQ(Differences(before, Screen()), 0);
+    EXPECT_EQ(FreeMemory(), free);
+    EXPECT_EQ(RestoreStore.count, 0);
+    ExpectHistory({{7, 0}});
+    // Only the message box was drawn, over the clear screen of the test.
+    FillRectColour(0, Rect{0, 0, Graphics.largestX, Graphics.largestY});
+    std::string plain = scratch.File("missing_plain.png");
+    Script("0.1 snapshot " + plain + "\n0.2 key Enter\n");
+    ShowHelp(7);
+    EXPECT_TRUE(SameImage(expected, plain));
+  }
+}
+
+// Whatever the index says, the viewer reads nothing outside the block and
+// the files: a damaged index or block gives a message box.
+TEST_F(HelpWindowTest, ADamagedIndexGivesAMessageBox) {
+  std::string block = TopicBlock(StandardTopics()[1]);
+  const int size = static_cast<int>(block.size());
+  struct Case {
+    const char* what;
+    std::string index;
+  };
+  const Case cases[] = {
+      {"an empty index", ""},
+      {"a part of a record", IndexRecord(size, 3, 0, 2, 1).substr(0, 10)},
+      {"a block beyond the file", IndexRecord(size, 4000, 0, 2, 1)},
+      {"a block running past the end", IndexRecord(size + 50, 3, 0, 2, 1)},
+      {"more lines than the block holds", IndexRecord(size, 3, 0, 200, 1)},
+      {"placed texts that are not there", IndexRecord(size, 3, 9, 2, 1)},
+      {"more links than the block holds", IndexRecord(size, 3, 0, 2, 40)},
+      {"a block offset that wraps round", IndexRecord(size, -1, 0, 2, 1)},
+  };
+  FillRectColour(0, Rect{0, 0, Graphics.largestX, Graphics.largestY});
+  const std::string expected = MessageShot("Soubory s nápovědou jsou poškozeny !!");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteHostFile(scratch.File("mrqhelp.ix"), c.index);
+    WriteHostFile(scratch.File("mrqhelp.hlp"), "MRQ" + block);
+    uint32_t free = FreeMemory();
+    std::string shot = scratch.File("damaged.png");
+    Script("0.1 snapshot " + shot + "\n0.2 key Enter\n");
+    ShowHelp(1);
+    EXPECT_TRUE(SameImage(expected, shot));
+    EXPECT_EQ(FreeMemory(), free);
+    EXPECT_EQ(RestoreStore.count, 0);
+  }
+}
+
+// A link to a topic that cannot be read leaves the topic shown as it was.
+TEST_F(HelpWindowTest, ALinkToADamagedTopicKeepsTheTopicShown) {
+  std::vector<TestTopic> topics = StandardTopics();
+  std::string index, text = "MRQ";
+  for (size_t n = 0; n < topics.size(); ++n) {
+    std::string block = TopicBlock(topics[n]);
+    // Topic 4 says it has more lines than its block holds.
+    int lines = n == 3 ? 250 : static_cast<int>(topics[n].lines.size());
+    index += IndexRecord(static_cast<int>(block.size()), static_cast<int>(text.size()),
+                         static_cast<int>(topics[n].placed.size()), lines, static_cast<int>(topics[n].links.size()));
+    text += block;
+  }
+  WriteHostFile(scratch.File("mrqhelp.ix"), index);
+  WriteHostFile(scratch.File("mrqhelp.hlp"), text);
+  Open(1);
+  Key(KeyPgDn);
+  std::vector<uint8_t> before = Screen();
+  Script("0.1 key Enter\n");  // for the message box
+  ClearEvent(InputEvent);
+  MakeCommandEvent(CommandHelpGoTo, nullptr, 4);
+  window->HandleEvent();
+  ExpectShown(1, 0);
+  EXPECT_EQ(HelpHistoryCount(), 0);
+  EXPECT_EQ(Differences(before, Screen()), 0);
+  Key(KeyTab);  // the links of topic 1 still work
+  EXPECT_EQ(window->TextView()->SelectedLink(), 1);
+}
+
+// The help files the build makes: every topic opens and every line keeps
+// clear of the scroll bar, also scrolled to its end.
+TEST_F(HelpWindowTest, TheBuiltHelpFilesOpenEveryTopic) {
+  const std::string bin = std::filesystem::absolute(MRQ_BIN_DIR).string();
+  if (!HostFileExists(bin + "/" + HelpIndexFileName)) GTEST_SKIP() << "no help files in " << bin;
+  ProgramDirectory = DosPathOfHost(bin) + "\\";
+  const uint32_t records = static_cast<uint32_t>(ReadHostFile(bin + "/" + HelpIndexFileName).size() / HelpIndexRecordBytes);
+  ASSERT_GT(records, 2u);
+  for (int16_t topic = 1; topic <= static_cast<int16_t>(records); ++topic) {
+    SCOPED_TRACE(topic);
+    HelpTopic read;
+    ASSERT_EQ(ReadHelpTopic(topic, &read), HelpOk);  // a failure would wait in its message box
+    if (read.topic != topic) continue;                // a number without a topic
+    for (const HelpLink& link : read.links) {
+      EXPECT_GE(link.target, 1);
+      EXPECT_LE(link.target, static_cast<int16_t>(records));
+    }
+    Open(topic);
+    for (int pass = 0; pass < 2; ++pass) {
+      std::vector<uint8_t> screen = Screen();
+      const Rect b = window->TextView()->Bounds();
+      int beyond = 0;
+      for (int y = b.y1; y <= b.y2; ++y) {
+        for (int x = HelpTextRight + 1; x <= b.x2; ++x) {
+          beyond += screen[static_cast<size_t>(ScreenY(y)) * 640 + ScreenX(x)] != FaceColour;
+        }
+      }
+      EXPECT_EQ(beyond, 0) << "pass " << pass;
+      Key(KeyEnd);
+    }
+    window->Done(true);
+    window = nullptr;
+  }
+}
+
+// Help opened with F1 over a dialog, a link followed with Tab and Enter,
+// and closed again: the screen is as before. The snapshots are compared with
+// the golden PNGs; MRQ_UPDATE_GOLDEN=1 writes them anew (look at them first).
+TEST_F(HelpWindowTest, HelpOverADialogFollowsALinkAndPutsTheScreenBack) {
+  UseHelpViewer();
+  FillRectColour(6, Rect{0, 0, Graphics.largestX, Graphics.largestY});
+  TopicDialog* dialog = new TopicDialog(Rect{0, 0, 360, 200}, 3);
+  auto shot = [&](int n) { return scratch.File("help_scene_" + std::to_string(n) + ".png"); };
+  Script("0.05 snapshot " + shot(0) + "\n0.1 key F1\n0.3 key Down\n0.4 key Tab\n0.5 snapshot " + shot(1) +
+         "\n0.6 key Enter\n0.8 snapshot " + shot(2) + "\n0.9 key Esc\n1.0 snapshot " + shot(3) + "\n1.1 key Esc\n");
+  EXPECT_EQ(dialog->ExecuteModal(dialog), CommandCancel);
+  dialog->Done(true);
+  ExpectHistory({{3, 1}, {2, 0}});
+  EXPECT_TRUE(SameImage(shot(0), shot(3)));  // closed, help left the dialog as it was
+  for (int n = 1; n <= 2; ++n) {
+    std::string golden = GoldenFolder + "/help_scene_" + std::to_string(n) + ".png";
+    if (std::getenv("MRQ_UPDATE_GOLDEN") != nullptr) {
+      std::filesystem::copy_file(shot(n), golden, std::filesystem::copy_options::overwrite_existing);
+    }
+    RgbImage expected, actual;
+    ASSERT_TRUE(ReadPng(golden, &expected)) << golden;
+    ASSERT_TRUE(ReadPng(shot(n), &actual));
+    EXPECT_EQ(CompareImages(expected, actual), "") << golden;
+  }
+}
+
+}  // namespace
