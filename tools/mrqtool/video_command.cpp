@@ -55,6 +55,8 @@ struct Run {
   Options options;
   const VideoFormat* format = nullptr;
   bool finished = false;
+  bool watching = false;               // the step for an end inside the graphics mode is registered
+  bool leftGraphics = false;           // the player left the graphics mode itself
   bool failed = false;                 // encoding failed; the show is being ended
   uint64_t limitMs = UINT64_MAX;       // no frame at or after this time
   bool foreverSaid = false;
@@ -305,7 +307,15 @@ void EndForeverWait(uint64_t nowMs) {
   StoreBiosKey(EscKey);
 }
 
+void EndInGraphics();
+
 void OnFrames(const ShownFrames& frames) {
+  // Registered once the graphics mode is open, so that at an exit this step
+  // runs before the graphics mode is left on the way out.
+  if (!run.watching && !frames.leaving && frames.nowMs > 0) {
+    AtDosExit(EndInGraphics);
+    run.watching = true;
+  }
   if (frames.changed || run.values == nullptr) {
     run.values = std::make_shared<const std::vector<uint8_t>>(*frames.values);
     run.colours = frames.colours;
@@ -332,6 +342,7 @@ void OnFrames(const ShownFrames& frames) {
   }
   Emit(frames.first, count, run.values, run.colours);
   if (frames.leaving) {
+    run.leftGraphics = true;
     run.endMs = std::min(frames.nowMs, run.limitMs);
     // The player's end text comes next, on a line of its own.
     if (run.progress) std::fputs("\r\033[K", stderr);
@@ -389,7 +400,22 @@ int Finish() {
 
 // The player ends through DosExit: the video is finished on the way out and
 // its result becomes the exit code.
-void FinishAtExit() { DosExit(Finish()); }
+void FinishAtExit() {
+  if (!run.finished) DosExit(Finish());
+}
+
+// An end while the show is still in graphics mode (Ctrl-C, SIGTERM, SIGHUP:
+// the machine's Ctrl-Break) is no end of the show: the partial video goes,
+// and the program ends with the code it was ending with.
+void EndInGraphics() {
+  if (run.finished || run.leftGraphics) return;
+  run.finished = true;
+  SetFrameObserver(nullptr);
+  AbandonVideoPipeline();
+  if (run.progress) std::fputs("\r\033[K", stderr);
+  RemoveOwnFiles();
+  std::fprintf(stderr, "mrqtool: video: %s: interrupted; nothing was written\n", run.options.out.c_str());
+}
 
 }  // namespace
 

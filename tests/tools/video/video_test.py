@@ -22,7 +22,9 @@ del sys.argv[1:4]
 # Snapshot times in 50 ms steps: 0.05 s is frame 3 exactly, and so on, to
 # past the show's end (the snapshots after it are not taken).
 SNAPSHOT_STEPS = list(range(1, 200))
-ENV = dict(os.environ, MRQ_VIDEO="headless", MRQ_CLOCK="virtual", MRQ_QUIET="1")
+# The player's temporary files go into a private folder under TMPDIR.
+TMPDIR = tempfile.mkdtemp(prefix="mrq-video-tmpdir-")
+ENV = dict(os.environ, MRQ_VIDEO="headless", MRQ_CLOCK="virtual", MRQ_QUIET="1", TMPDIR=TMPDIR)
 
 
 def run(args, folder, env=None, limit=None):
@@ -242,6 +244,7 @@ class VideoFailures(unittest.TestCase):
 
     def tearDown(self):
         self.show.remove()
+        self.assertEqual(os.listdir(TMPDIR), [], "a private temporary folder was left")
 
     def files(self):
         return sorted(n for n in os.listdir(self.show.folder) if not n.isupper())
@@ -264,6 +267,20 @@ class VideoFailures(unittest.TestCase):
                 self.assertEqual(made.returncode, 1, made.stderr)
                 self.assertIn(name, made.stderr)
                 self.assertEqual(len(made.stderr.strip().splitlines()), 1, made.stderr)
+                self.assertEqual(self.files(), [])
+
+    def test_an_interrupted_video_is_removed(self):
+        # A big animated PNG is slow enough to be stopped halfway.
+        for signal_number in (signal.SIGTERM, signal.SIGINT):
+            with self.subTest(signal=signal_number):
+                process = subprocess.Popen([MRQTOOL, "video", "SHOW.MRQ", "big.apng", "--scale", "8"],
+                                           cwd=self.show.folder, env=ENV, stdout=subprocess.DEVNULL,
+                                           stderr=subprocess.PIPE, text=True)
+                __import__("time").sleep(1.5)
+                process.send_signal(signal_number)
+                err = process.communicate(timeout=60)[1]
+                self.assertEqual(process.returncode, 255, err)
+                self.assertIn("interrupted", err)
                 self.assertEqual(self.files(), [])
 
     def test_a_missing_presentation_is_named(self):
@@ -296,4 +313,7 @@ class VideoFailures(unittest.TestCase):
 
 if __name__ == "__main__":
     signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
-    unittest.main(verbosity=2)
+    try:
+        unittest.main(verbosity=2)
+    finally:
+        shutil.rmtree(TMPDIR, ignore_errors=True)
