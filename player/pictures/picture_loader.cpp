@@ -149,12 +149,15 @@ int16_t DeliverRows(const PictureReader& reader, PictureDescriptor& descriptor, 
 }
 
 // What the converter looks up once the colours are placed: the screen
-// colour of every nibble, palette index or grey level.
+// colour of every nibble, palette index or grey level. 1-bit rows need none.
 PlaneBitsTable PlaneBitsOfPicture(uint16_t pixelClass) {
   PlaneBitsTable bits = {};
+  if (pixelClass == 1) return bits;
+  const std::array<uint8_t, 16>& slots = ColourSlotMap();
+  const std::array<uint8_t, 256>& byteColours = ByteColourMap();
   for (int value = 0; value < 256; ++value) {
-    const int colour = pixelClass == 8 ? ByteColourMap()[value] : value;
-    bits[value] = PlaneBitsOf(ColourSlotMap()[colour & 15]);
+    const int colour = pixelClass == 8 ? byteColours[value] : value;
+    bits[value] = PlaneBitsOf(slots[colour & 15]);
   }
   return bits;
 }
