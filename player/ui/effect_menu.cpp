@@ -5,6 +5,7 @@
 #include "platform/dos/codepage.h"
 #include "platform/graphics/graphics.h"
 #include "player/base/graphics_state.h"
+#include "player/display/rect.h"
 #include "player/ui/button.h"
 #include "player/ui/current_slide.h"
 #include "player/ui/effect_names.h"
@@ -16,7 +17,13 @@ namespace {
 
 int16_t S16(int value) { return static_cast<int16_t>(value); }
 
-Rect MenuBounds(int kind) { return kind == DrawKind ? Rect{370, 10, 630, 330} : Rect{260, 10, 520, 350}; }
+// The erase menu reaches row 350, one past the EGA screen, where no viewport
+// can be set: there it is raised by the rows it lacks.
+Rect MenuBounds(int kind) {
+  Rect r = kind == DrawKind ? Rect{370, 10, 630, 330} : Rect{260, 10, 520, 350};
+  if (r.y2 > Graphics.largestY) MoveRect(0, S16(Graphics.largestY - r.y2), r);
+  return r;
+}
 
 const char* MenuTitle(int kind) { return kind == DrawKind ? "Nabídka efektů vykreslení" : "Nabídka efektů smazání"; }
 
