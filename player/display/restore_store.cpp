@@ -84,10 +84,13 @@ Rect TopRows(const Rect& r, int32_t rows) {
 }
 
 // Saves the top of r into node, as a memory piece when inMemory, else as a
-// file piece; rows 0 saves nothing. Returns whether rows remain below it.
+// file piece. Returns whether rows remain below it. With rows 0 (a row wider
+// than the staging buffer) nothing is saved: the node stays the empty last
+// piece of its save, so that a restore pops that save alone and draws nothing
+// of it.
 bool SavePiece(SavedArea& node, const Rect& r, int32_t rows, bool inMemory, RestoreStoreRecord& store) {
   int32_t height = r.y2 - r.y1 + 1;
-  bool remainder = rows < height;
+  bool remainder = rows > 0 && rows < height;
   node.area = remainder ? TopRows(r, rows) : r;
   node.kind = remainder ? 1 : 0;
   node.data = nullptr;

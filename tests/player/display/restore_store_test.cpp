@@ -236,6 +236,40 @@ TEST_F(RestoreStoreTest, APieceThatTakesAllRowsUnderTheMarkEndsItsSave) {
   EXPECT_EQ(store.count, 0);
 }
 
+// A row wider than the staging buffer cannot go to the file: that save is
+// kept as an empty one, so each restore still pops exactly one save and the
+// window over it works without its saved background.
+TEST_F(RestoreStoreTest, ASaveWhoseRowsDoNotFitTheStagingBufferIsKeptEmpty) {
+  SetTransferBufferSize(200);  // the staging buffer takes the stream buffer's size
+  OpenRestoreStore(200000, "restore.tmp", store);
+  ASSERT_EQ(store.stagingSize, 200);
+  store.budget = 10000;  // nothing in memory: every piece goes to the file
+  std::vector<uint8_t> painted = Screen();
+  const Rect small{200, 200, 219, 219};  // rows of 16 bytes: pieces of 12 rows
+  const Rect wide{0, 300, 639, 309};     // rows of 328 bytes
+  SaveArea(small, store);
+  int16_t afterSmall = store.count;
+  int32_t fileAfterSmall = store.fileBytes;
+  SaveArea(wide, store);
+  EXPECT_EQ(store.count, afterSmall + 1);
+  EXPECT_EQ(Pieces().back().size, 0);
+  EXPECT_EQ(Pieces().back().kind, 0);
+  EXPECT_EQ(store.fileBytes, fileAfterSmall);
+  SaveArea(small, store);
+
+  RestoreArea(false, store);
+  EXPECT_EQ(store.count, afterSmall + 1);  // the wide save is still there
+  ClearDevice();
+  RestoreArea(true, store);                // the wide one: nothing to draw
+  EXPECT_EQ(store.count, afterSmall);
+  ExpectOnlyInside(Rect{0, 0, -1, -1}, painted, Screen());
+  RestoreArea(true, store);
+  ExpectOnlyInside(small, painted, Screen());
+  EXPECT_EQ(store.count, 0);
+  EXPECT_EQ(store.fileBytes, 0);
+  EXPECT_EQ(PendingIoError(), 0);
+}
+
 TEST_F(RestoreStoreTest, EachRestoreBeyondTheSavesRingsTheBell) {
   OpenRestoreStore(200000, "restore.tmp", store);
   RestoreArea(true, store);
