@@ -151,8 +151,11 @@ void NumberField::ShowFocus() { ShowCursor(); }
 
 void NumberField::HideFocus() { HideCursor(); }
 
+// The first visible character is an 8-bit index: it stops at 255, also in a
+// field too narrow for a single character.
 void NumberField::ScrollToCursor() {
-  while (cursorX - textX > visibleWidth - CharWidth(cursorPosition) && firstVisible < cursorPosition) {
+  while (cursorX - textX > visibleWidth - CharWidth(cursorPosition) && firstVisible < cursorPosition &&
+         firstVisible < 255) {
     int16_t scrolledOut = CharWidth(firstVisible);
     ++firstVisible;
     RecomputeVisible();
@@ -238,7 +241,7 @@ void NumberField::EditByKey(int16_t key) {
     case KeyPgDn:
       if (cursorPosition <= length) {
         cursorPosition = S16(length + 1);
-        while (hiddenOnRight > 0) {
+        while (hiddenOnRight > 0 && firstVisible < 255) {
           ++firstVisible;
           RecomputeVisible();
         }

@@ -194,6 +194,26 @@ TEST_F(NumberFieldTest, TypingPastTheRightEdgeKeepsTheCursorInside) {
   EXPECT_EQ(field->Text(), "500000000000");
 }
 
+TEST_F(NumberFieldTest, AFieldTooNarrowForADigitStillEditsTheLongestText) {
+  Make(255, 1e300, 0, Rect{200, 100, 224, 125});
+  ASSERT_EQ(field->Text(), std::string(255, '0'));
+  EXPECT_EQ(field->VisibleText(), "");
+  Press(KeyEnd);
+  EXPECT_EQ(field->CursorPosition(), 256);
+  // The index of the first visible character ends at 255, the last digit
+  // still wider than the room.
+  EXPECT_EQ(field->FirstVisible(), 255);
+  for (int i = 0; i < 3; ++i) Press(KeyLeft);
+  for (int i = 0; i < 3; ++i) Press(KeyRight);
+  Press(KeyBackspace);
+  EXPECT_EQ(field->Text().size(), 254u);
+  EXPECT_EQ(Type("7"), 0);
+  EXPECT_EQ(field->Text(), std::string(254, '0') + "7");
+  EXPECT_EQ(Type("7"), 1);  // full
+  Press(KeyHome);
+  EXPECT_EQ(field->FirstVisible(), 1);
+}
+
 TEST_F(NumberFieldTest, TheCursorIsDrawnInXorAndTakenAwayAgain) {
   Make(3, 250, 42);
   ASSERT_TRUE(field->CursorShown());
