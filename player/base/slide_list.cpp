@@ -65,6 +65,12 @@ void ClearSlideList() {
   slideCount = 1;
 }
 
+void ResetSlideList() {
+  FirstSlide = nullptr;
+  TailSlide = nullptr;
+  slideCount = 0;
+}
+
 int16_t SlideCount() { return slideCount; }
 
 uint16_t LoadPresentation(const std::string& fullName) {

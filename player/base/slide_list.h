@@ -50,6 +50,10 @@ uint16_t LoadPresentation(const std::string& name);
 // Frees all nodes and leaves the list with one blank node (count 1).
 void ClearSlideList();
 
+// Start-up step, with a new arena: no list at all (the nodes of an earlier
+// arena are forgotten, not freed).
+void ResetSlideList();
+
 // A blank node (taken from the program's memory) linked after the given
 // node; nullptr when memory has run out.
 SlideNode* NewSlideNode(SlideNode* after);

@@ -2,6 +2,7 @@
 
 #include "player/base/directories.h"
 #include "player/base/io_error.h"
+#include "player/base/slide_list.h"
 #include "player/core/playback.h"
 #include "player/display/bitmap_text.h"
 #include "player/display/drawing.h"
@@ -14,6 +15,7 @@
 void ResetPlayer() {
   SetUpDirectories();
   ResetIoError();
+  ResetSlideList();
   ResetPreviousSlide();
   StartPictureStoreModule();
   StartColourReduction();

@@ -8,6 +8,7 @@
 #include "platform/dos/dos_file.h"
 #include "platform/dos/machine_config.h"
 #include "platform/dos/memory_arena.h"
+#include "player/core/player_reset.h"
 #include "player/ui/slide_list_view.h"
 #include "tests/test_support.h"
 
@@ -44,12 +45,12 @@ class SlideListTest : public ::testing::Test {
     StartDosFiles();
     DosChangeDirectory("C:\\");
     StartMemory(500000);
-    TheSlideListView = new SlideListView();
+    ResetPlayer();
+    CreateSlideListView();
   }
 
   void TearDown() override {
-    delete TheSlideListView;
-    TheSlideListView = nullptr;
+    DisposeSlideListView();
     MutableMachine().drives = {{'C', "/"}};
     StartDosFiles();
   }
