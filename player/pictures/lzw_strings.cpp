@@ -25,14 +25,3 @@ LzwStrings::LzwStrings(uint8_t* tables, uint16_t roots, uint64_t wholeBytes, uin
   if (heldBytes.size() < capacity_ + CopySlack) heldBytes.resize(capacity_ + CopySlack);
   held_ = heldBytes.data();
 }
-
-void LzwStrings::MakeRoom() {
-  const uint32_t dropped = rowStart_;
-  std::memmove(held_, held_ + dropped, position_ - dropped);
-  auto moved = [dropped](uint32_t start) { return start != NotHeld && start >= dropped ? start - dropped : NotHeld; };
-  for (uint32_t& start : start_) start = moved(start);
-  lastStart_ = moved(lastStart_);
-  previousStart_ = moved(previousStart_);
-  position_ -= dropped;
-  rowStart_ = 0;
-}

@@ -61,8 +61,18 @@ class LzwStrings {
   static constexpr uint32_t NotHeld = UINT32_MAX;
 
   // Moves the row being built to the front; the rows taken before it are
-  // dropped, and so are the strings that lay in them.
-  void MakeRoom();
+  // dropped, and so are the strings that lay in them. Inline, like the rest:
+  // a call that takes the object would keep its members out of registers.
+  void MakeRoom() {
+    const uint32_t dropped = rowStart_;
+    std::memmove(held_, held_ + dropped, position_ - dropped);
+    auto moved = [dropped](uint32_t start) { return start != NotHeld && start >= dropped ? start - dropped : NotHeld; };
+    for (uint32_t& start : start_) start = moved(start);
+    lastStart_ = moved(lastStart_);
+    previousStart_ = moved(previousStart_);
+    position_ -= dropped;
+    rowStart_ = 0;
+  }
 
   // Writes the code's string of length bytes, with room for room bytes,
   // and returns where it starts. What it needs is read before the first
