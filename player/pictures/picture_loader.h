@@ -24,7 +24,9 @@ PictureReader ReaderOfFormat(uint16_t format);
 int16_t LoadPicture(const std::string& path, bool setPalette);
 
 // LoadPicture's work after the format is known: the header read, the
-// analysis pass of 8-bit pictures, the colours and the conversion pass.
+// analysis pass of 8-bit pictures, the colours and the conversion pass. The
+// conversion pass of an 8-bit picture takes the rows the analysis pass kept
+// (up to 4 MiB of them, outside the arena) instead of decoding again.
 int16_t LoadPictureWith(const PictureReader& reader, const std::string& path, bool setPalette);
 
 // Start-up step of the player: opens the picture store on TempDirectory +
