@@ -312,7 +312,7 @@ bool OpenVideo(const VideoSettings& settings, int screenWidth, int screenHeight,
     encoder.rgbFrame->height = encoder.height;
     if (av_frame_get_buffer(encoder.rgbFrame, 0) < 0) return Fail(reason, "out of memory");
     encoder.converter = sws_getContext(encoder.width, encoder.height, AV_PIX_FMT_RGB24, encoder.width, encoder.height,
-                                       pixelFormat, SWS_POINT, nullptr, nullptr,
+                                       pixelFormat, SWS_AREA, nullptr, nullptr,
                                        nullptr);
     if (encoder.converter == nullptr) return Fail(reason, "no conversion to the encoder's pixel format");
     if (pixelFormat == AV_PIX_FMT_YUV420P) {

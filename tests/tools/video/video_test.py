@@ -114,26 +114,31 @@ class VideoFormats(unittest.TestCase):
         # others by at least 40 dB.
         counts = set()
         lossless_frames = {}
-        for name, options, lossless in (("a.mkv", [], True), ("a.apng", [], True), ("a.gif", [], True),
-                                        ("lossless.mp4", ["--lossless"], True), ("a.mp4", [], False),
-                                        ("a.webm", [], False)):
+        # (file, options, lossless, scale, least PSNR): the lossless formats
+        # equal the snapshots exactly; H.264 and VP9 are 4:2:0, which keeps
+        # the colours of single pixels least well at scale 1.
+        for name, options, lossless, scale, least in (
+                ("a.mkv", [], True, 1, None), ("a.apng", [], True, 1, None), ("a.gif", [], True, 1, None),
+                ("lossless.mp4", ["--lossless"], True, 1, None), ("a.mp4", [], False, 1, 40.0),
+                ("a.webm", [], False, 1, 40.0), ("big.mp4", [], False, 2, 45.0), ("big.webm", [], False, 2, 45.0)):
             with self.subTest(video=name):
-                made = self.show.video(name, "--scale", "1", *options)
+                made = self.show.video(name, "--scale", str(scale), *options)
                 self.assertEqual(made.returncode, 0, made.stderr)
                 self.assertIn("%s:" % name, made.stderr)
-                frames = decode(self.show.path(name), 640, 480)
+                frames = decode(self.show.path(name), 640 * scale, 480 * scale)
                 count, width, height = probe_frames(self.show.path(name))
-                self.assertEqual((count, width, height), (len(frames), 640, 480))
+                self.assertEqual((count, width, height), (len(frames), 640 * scale, 480 * scale))
                 counts.add(len(frames))
                 if lossless:
                     lossless_frames[name] = [f.tobytes() for f in frames]
                 self.assertGreater(len(self.show.snapshots), 100)
                 for frame, snapshot in sorted(self.show.snapshots.items()):
                     self.assertLess(frame, len(frames), "a snapshot at frame %d, past the video's end" % frame)
+                    shown = frames[frame].resize((640, 480), Image.NEAREST) if scale > 1 else frames[frame]
                     if lossless:
-                        self.assertEqual(differing(frames[frame], snapshot), 0, "frame %d" % frame)
+                        self.assertEqual(differing(shown, snapshot), 0, "frame %d" % frame)
                     else:
-                        self.assertGreaterEqual(psnr(frames[frame], snapshot), 40.0, "frame %d" % frame)
+                        self.assertGreaterEqual(psnr(shown, snapshot), least, "frame %d" % frame)
         self.assertEqual(len(counts), 1, counts)
         # The lossless formats agree on every frame, not only where snapshots were taken.
         reference = lossless_frames.pop("a.mkv")
