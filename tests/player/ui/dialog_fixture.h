@@ -25,9 +25,6 @@ class SlideDialogTest : public ToolkitTest {
   }
   void TearDown() override {
     DisposeSlideListView();
-    // The nodes live in the memory arena, which the next test starts anew;
-    // the slide list has no start-up step of its own that forgets them.
-    FirstSlide = TailSlide = nullptr;
     ToolkitTest::TearDown();
   }
 
