@@ -145,6 +145,20 @@ TEST_F(TimeDialogTest, ModesAndTypingChangeTheSlideAsTheyHappen) {
   EXPECT_EQ(DisplayInk(), 0);
 }
 
+TEST_F(TimeDialogTest, AClickOnAModeChoosesIt) {
+  Open(42);
+  Rect box = dialog->Modes()->ItemBox(3);
+  std::string at = " " + std::to_string(dialog->Bounds().x1 + box.x2 + 20) + " " +
+                   std::to_string(dialog->Bounds().y1 + (box.y1 + box.y2) / 2) + "\n";
+  Script("0.05 down left" + at + "0.3 up left" + at);
+  NextEvent();
+  dialog->HandleEvent();
+  EXPECT_EQ(dialog->CurrentChild(), dialog->Modes());
+  EXPECT_EQ(dialog->Modes()->Value(), 3);
+  EXPECT_EQ(Slide().time, 255);
+  EXPECT_FALSE(FieldEnabled());
+}
+
 TEST_F(TimeDialogTest, ATimeAboveTheLimitFromAFileIsLimitedAtTheFirstChange) {
   Open(251);
   EXPECT_EQ(dialog->Field()->Text(), "251");
