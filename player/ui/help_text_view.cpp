@@ -12,13 +12,10 @@
 
 namespace {
 
-// Placed texts and underlines are drawn when their shown y lies strictly
-// between the view's top and this row, the top of the last line's glyphs.
-constexpr int LowestTextRow = 440;
 // Scrolls of this many lines or more draw the whole view instead of moving it.
 constexpr int LongScroll = 10;
-// The cursor keys' steps; End goes as far as any topic reaches.
-constexpr int16_t PageLines = 22, ToTheEnd = 1000;
+// End goes as far as any topic reaches.
+constexpr int16_t ToTheEnd = 1000;
 
 int16_t S16(int value) { return static_cast<int16_t>(value); }
 
@@ -47,6 +44,10 @@ void HelpTextView::SetTopic(const HelpTopic* shown, int16_t firstLine) {
   selectedPartner = 0;
 }
 
+int16_t HelpTextView::VisibleLines() const { return S16((bounds.y2 - bounds.y1) / HelpLinePitch); }
+
+int HelpTextView::LowestTextRow() const { return RowY(VisibleLines() - 1) + 1; }
+
 int16_t HelpTextView::LineCount() const { return topic == nullptr ? 0 : S16(topic->lines.size()); }
 
 void HelpTextView::DrawRows(int firstRow, int lastRow, int above, int below) const {
@@ -71,7 +72,7 @@ void HelpTextView::DrawRows(int firstRow, int lastRow, int above, int below) con
 
 void HelpTextView::Draw() {
   FillRectColour(FaceColour, bounds);
-  DrawRows(0, HelpVisibleLines - 1, bounds.y1, LowestTextRow);
+  DrawRows(0, VisibleLines() - 1, bounds.y1, LowestTextRow());
   SelectFont(DialogFont);
 }
 
@@ -143,7 +144,7 @@ void HelpTextView::HandleKey() {
       ScrollText(-1);
       return;
     case KeyPgUp:
-      ScrollText(S16(-PageLines));
+      ScrollText(S16(1 - VisibleLines()));
       return;
     case KeyEnd:
       ScrollText(ToTheEnd);
@@ -152,7 +153,7 @@ void HelpTextView::HandleKey() {
       ScrollText(1);
       return;
     case KeyPgDn:
-      ScrollText(PageLines);
+      ScrollText(S16(VisibleLines() - 1));
       return;
     default:
       return;
@@ -191,13 +192,13 @@ void HelpTextView::HandleEvent() {
 }
 
 void HelpTextView::ScrollText(int16_t lines) {
-  const int count = LineCount();
-  if (count <= HelpVisibleLines) return;
+  const int count = LineCount(), visible = VisibleLines();
+  if (count <= visible) return;
   HideMouse();
   ToggleHighlight();
   // The sum is taken beyond 16 bits so that End's large step cannot wrap.
   int top = topLine + lines;
-  if (top > count - HelpVisibleLines) top = count - HelpVisibleLines;
+  if (top > count - visible) top = count - visible;
   if (top < 0) top = 0;
   const int d = top - topLine;
   topLine = S16(top);
@@ -205,8 +206,7 @@ void HelpTextView::ScrollText(int16_t lines) {
     ScrollRect(bounds, S16(-HelpLinePitch * d));
     if (d > 0) {
       FillRectColour(FaceColour, Rect{bounds.x1, S16(bounds.y2 - HelpLinePitch * d), bounds.x2, bounds.y2});
-      DrawRows(HelpVisibleLines - d, HelpVisibleLines - 1, bounds.y1 + HelpLinePitch * (HelpVisibleLines - d),
-               LowestTextRow);
+      DrawRows(visible - d, visible - 1, bounds.y1 + HelpLinePitch * (visible - d), LowestTextRow());
     } else {
       FillRectColour(FaceColour, Rect{bounds.x1, bounds.y1, bounds.x2, S16(bounds.y1 - HelpLinePitch * d)});
       DrawRows(0, -d - 1, bounds.y1, bounds.y1 + 2 + HelpLinePitch * (-d - 1));

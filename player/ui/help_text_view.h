@@ -1,5 +1,6 @@
 // The text of a help topic in the help window: its lines, placed texts and
-// link underlines, scrolled by whole lines; links chosen by Tab, Enter or
+// link underlines, scrolled by whole lines (Up and Down by one, PgUp and PgDn
+// by a view less one line); links chosen by Tab, Enter or
 // the mouse become requests to go to their topic.
 #pragma once
 
@@ -27,12 +28,14 @@ class HelpTextView : public View {
   void HandleEvent() override;
 
   // Moves the text by lines (negative: back towards the start), within
-  // 0 ... lines - HelpVisibleLines, moving what stays on the screen and
+  // 0 ... lines - VisibleLines(), moving what stays on the screen and
   // drawing only the rows that come in when fewer than 10 lines go. The
   // event becomes CommandHelpScrolled with the change made. A topic that
   // fits the view does not move and leaves the event alone.
   void ScrollText(int16_t lines);
 
+  // The lines the view shows at once: as many as its height holds.
+  int16_t VisibleLines() const;
   int16_t TopLine() const { return topLine; }
   bool LinkSelected() const { return linkSelected; }
   uint16_t SelectedLink() const { return selectedLink; }  // 1-based, while one is selected
@@ -42,6 +45,9 @@ class HelpTextView : public View {
 
  private:
   int16_t LineCount() const;
+  // Placed texts and underlines are drawn when their shown y lies strictly
+  // between the view's top and this row, just below the last row's top.
+  int LowestTextRow() const;
   // Rows firstRow ... lastRow of the view, and the placed texts and link
   // underlines whose shown y lies strictly between above and below.
   void DrawRows(int firstRow, int lastRow, int above, int below) const;

@@ -26,9 +26,13 @@ class Panel : public View {
 };
 
 constexpr int16_t StripLines = 2;
+// The window's size on a screen of 480 rows or more.
+constexpr int16_t WindowWidth = 334, WindowHeight = 479;
+// The text view's top, its rows following 17 pixels apart; under it the
+// down strip and the window's frame take this many rows.
+constexpr int16_t TextTop = 64, BelowText = 24;
 // The scroll bar's reports: its arrows, page areas and thumb.
 constexpr uint16_t FirstScrollBarReport = 259, LastScrollBarReport = 270;
-constexpr int16_t ScrollBarPage = 22;
 
 int16_t S16(int value) { return static_cast<int16_t>(value); }
 
@@ -59,21 +63,33 @@ bool StripAction(uint8_t action) {
          action == MouseRightDouble;
 }
 
+// The window's height: on a screen of fewer rows (640 x 350) it is as high
+// as the screen, so that it is never drawn beyond the screen's edges.
+int16_t FittedHeight() { return std::min(WindowHeight, RectSpanY(ScreenRect)); }
+
+// The bottom of the text view: as many whole rows as the window holds, 23
+// in the full window.
+int16_t TextBottom(int16_t height) {
+  int rows = std::min<int>(HelpVisibleLines, (height - BelowText - TextTop) / HelpLinePitch);
+  return S16(TextTop + HelpLinePitch * rows);
+}
+
 }  // namespace
 
 HelpWindow::HelpWindow(int16_t topicNumber, int16_t line)
-    : Dialog(Rect{0, 0, 334, 479}, OptionCentred, Utf8ToKamenicky("Nápověda")) {
-  upStrip = Rect{2, 41, 332, 64};
-  downStrip = Rect{2, 456, 332, 478};
+    : Dialog(Rect{0, 0, WindowWidth, FittedHeight()}, OptionCentred, Utf8ToKamenicky("Nápověda")) {
+  const int16_t height = FittedHeight(), textBottom = TextBottom(height);
+  upStrip = Rect{2, 41, 332, TextTop};
+  downStrip = Rect{2, S16(textBottom + 1), 332, S16(height - 1)};
   Insert(new Panel(Rect{2, 20, 332, 40}));
-  scrollBar = new ScrollBar(Rect{302, 41, 332, 477}, OptionVerticalBar | OptionReportWhileDragging);
+  scrollBar = new ScrollBar(Rect{302, 41, 332, S16(height - 2)}, OptionVerticalBar | OptionReportWhileDragging);
   Insert(scrollBar);
   Insert(TopicButton(CommandHelpContents, Rect{2, 20, 69, 40}, "Obsah"));
   Insert(TopicButton(CommandHelpUsage, Rect{69, 20, 140, 40}, "Použití"));
   Insert(TopicButton(CommandHelpBack, Rect{140, 20, 207, 40}, "<<"));
   // The text ends where the scroll bar begins, so that filling its rows
   // never paints over the bar when the bar is wider than the room beside it.
-  textView = new HelpTextView(Rect{2, 64, std::min<int16_t>(315, S16(scrollBar->Bounds().x1 - 1)), 455});
+  textView = new HelpTextView(Rect{2, TextTop, std::min<int16_t>(315, S16(scrollBar->Bounds().x1 - 1)), textBottom});
   Insert(textView);
   MakeCurrent(textView);
   indexPath = ProgramDirectory + HelpIndexFileName;
@@ -92,17 +108,17 @@ bool HelpWindow::LoadTopic(int16_t topicNumber, int16_t line) {
   }
   shown = std::move(read);
   topic = shown.topic;
-  const int lines = static_cast<int>(shown.lines.size());
-  const int lastTop = lines > HelpVisibleLines ? lines - HelpVisibleLines : 0;
+  const int lines = static_cast<int>(shown.lines.size()), visible = textView->VisibleLines();
+  const int lastTop = lines > visible ? lines - visible : 0;
   // A line from the history may be beyond a topic that has changed since.
   if (line > lastTop) line = S16(lastTop);
   if (line < 0) line = 0;
   textView->SetTopic(&shown, line);
-  if (lines <= HelpVisibleLines) {
+  if (lines <= visible) {
     scrollBar->SetOptions(scrollBar->Options() | OptionDisabled);
   } else {
     scrollBar->SetOptions(scrollBar->Options() & static_cast<uint16_t>(~OptionDisabled));
-    scrollBar->SetParams(S16(lastTop), line, ScrollBarPage);
+    scrollBar->SetParams(S16(lastTop), line, S16(visible - 1));
   }
   return true;
 }

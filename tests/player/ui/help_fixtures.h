@@ -112,7 +112,7 @@ inline std::vector<TestTopic> StandardTopics() {
 class HelpViewerTest : public ToolkitTest {
  protected:
   void SetUp() override {
-    ToolkitTest::SetUp();
+    StartToolkit(machine);
     savedProgramDirectory = ProgramDirectory;
     ProgramDirectory = "C:\\";
     ResetHelpHistory();
@@ -130,5 +130,6 @@ class HelpViewerTest : public ToolkitTest {
   static int ScreenX(int x) { return WindowX + x; }
   static int ScreenY(int y) { return WindowY + y; }
 
+  ToolkitMachine machine;  // a derived fixture may change it in its constructor
   std::string savedProgramDirectory;
 };

@@ -358,4 +358,40 @@ TEST_F(HelpWindowTest, HelpOverADialogFollowsALinkAndPutsTheScreenBack) {
   }
 }
 
+
+// On the 640 x 350 screen the window is as high as the screen and shows
+// fifteen lines; the strips, the bar and the scroll range follow.
+class HelpOnEgaTest : public HelpViewerTest {
+ protected:
+  HelpOnEgaTest() { machine.adapter = EmulatedAdapter::Ega; }
+};
+
+TEST_F(HelpOnEgaTest, TheWindowFitsTheScreen) {
+  {
+    HelpWindow window(3, 40);
+    EXPECT_EQ(window.Bounds().y1, 0);
+    EXPECT_EQ(window.Bounds().y2, 349);
+    EXPECT_EQ(window.TextView()->Bounds().y2, 64 + 17 * 15);
+    EXPECT_EQ(window.TextView()->VisibleLines(), 15);
+    EXPECT_EQ(window.TextView()->TopLine(), 15);
+    EXPECT_EQ(window.Bar()->Maximum(), 15);
+    EXPECT_EQ(window.Bar()->PageStep(), 14);
+    EXPECT_EQ(window.Bar()->Bounds().y2, 347);
+    EXPECT_EQ(window.DownStrip().y1, 64 + 17 * 15 + 1);
+    EXPECT_EQ(window.DownStrip().y2, 348);
+    window.Done(false);
+  }
+  PaintBackground();
+  std::vector<uint8_t> before = Screen();
+  uint32_t free = FreeMemory();
+  Script("0.1 key End\n0.2 key PgUp\n0.3 key Down\n0.4 key Tab\n0.5 key Esc\n");
+  ShowHelp(3);
+  EXPECT_EQ(Differences(before, Screen()), 0);
+  EXPECT_EQ(FreeMemory(), free);
+  EXPECT_EQ(RestoreStore.count, 0);
+  ASSERT_EQ(HelpHistoryCount(), 1);
+  EXPECT_EQ(NewestHelpEntry().topic, 3);
+  EXPECT_EQ(NewestHelpEntry().line, 2);  // End to 15, PgUp by 14 to 1, Down to 2
+}
+
 }  // namespace
