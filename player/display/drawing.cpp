@@ -1,5 +1,7 @@
 #include "player/display/drawing.h"
 
+#include <algorithm>
+
 #include "platform/dos/dos_file.h"
 #include "platform/graphics/graphics.h"
 #include "platform/video/vga_ports.h"
@@ -102,11 +104,15 @@ void SetTextAlign(int16_t horizontal, int16_t vertical) {
 }
 
 void SetViewport(int16_t x1, int16_t y1, int16_t x2, int16_t y2, bool clip) {
-  SetViewPort(x1, y1, x2, y2, clip);
-  Graphics.viewportX1 = x1;
-  Graphics.viewportY1 = y1;
-  Graphics.viewportX2 = x2;
-  Graphics.viewportY2 = y2;
+  // A window may reach past the screen's edge, where the library refuses the
+  // viewport: it is cut at the edge. The mirrors take what the library then
+  // has, so that drawing never adds an origin the library does not use.
+  SetViewPort(x1, y1, std::min(x2, Graphics.largestX), std::min(y2, Graphics.largestY), clip);
+  ViewportSettings viewport = GetViewSettings();
+  Graphics.viewportX1 = static_cast<int16_t>(viewport.x1);
+  Graphics.viewportY1 = static_cast<int16_t>(viewport.y1);
+  Graphics.viewportX2 = static_cast<int16_t>(viewport.x2);
+  Graphics.viewportY2 = static_cast<int16_t>(viewport.y2);
 }
 
 void DrawLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {

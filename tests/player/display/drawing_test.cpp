@@ -14,6 +14,7 @@
 #include "player/base/directories.h"
 #include "player/core/player_reset.h"
 #include "player/display/picture_store.h"
+#include "player/display/rect.h"
 #include "tests/test_support.h"
 
 namespace {
@@ -80,15 +81,17 @@ TEST_F(DrawingTest, PaletteGoesThroughThePaletteRegisterValuesToTheDac) {
 TEST_F(DrawingTest, WaitRetraceEndReturnsOnlyAfterARetraceHasEnded) {
   // Called outside a retrace and in the middle of one.
   for (bool startInRetrace : {false, true}) {
-    uint64_t start = EmulatedMs() + 5;
-    if (InRetraceAt(start)) start = NextRetraceChangeMs(start);
-    if (startInRetrace) start = NextRetraceChangeMs(start);
-    WaitUntilMs(start);
-    ASSERT_EQ(InRetraceAt(EmulatedMs()), startInRetrace);
-    uint64_t retraceStart = startInRetrace ? start : NextRetraceChangeMs(start);
-    uint64_t retraceEnd = NextRetraceChangeMs(retraceStart);
+    uint64_t start = EmulatedUs() + 5000;
+    if (InRetraceAtUs(start)) start = NextRetraceChangeUs(start);
+    if (startInRetrace) start = NextRetraceChangeUs(start) + 100;
+    WaitUntilMs((start + 999) / 1000);
+    ASSERT_EQ(InRetraceAtUs(EmulatedUs()), startInRetrace);
+    uint64_t now = EmulatedUs();
+    uint64_t retraceStart = startInRetrace ? now : NextRetraceChangeUs(now);
+    uint64_t retraceEnd = NextRetraceChangeUs(retraceStart);
     WaitRetraceEnd();
-    EXPECT_GE(EmulatedMs(), retraceEnd) << startInRetrace;
+    EXPECT_GE(EmulatedUs(), retraceEnd) << startInRetrace;
+    EXPECT_FALSE(InRetraceAtUs(EmulatedUs())) << startInRetrace;
   }
 }
 
@@ -149,6 +152,35 @@ TEST_F(DrawingTest, ColoursAreReducedModuloTheColourCount) {
   EXPECT_EQ(GetPixel(2, 2), 15);
   SetFillPattern(SolidFill, 18);
   EXPECT_EQ(Graphics.colour, 2);
+}
+
+// A viewport past the screen's edge is cut at the edge, and one the library
+// refuses leaves the mirrors as the library's viewport is: drawing lands
+// where the mirrors say.
+TEST_F(DrawingTest, ViewportMirrorsFollowTheLibrary) {
+  struct Case {
+    Rect asked;
+    Rect kept;
+  };
+  const Case cases[] = {
+      {{600, 300, 700, 500}, {600, 300, 639, 479}},
+      {{0, 470, 639, 480}, {0, 470, 639, 479}},
+      {{100, 100, 50, 200}, {0, 470, 639, 479}},  // refused: the last one stays
+  };
+  for (const Case& c : cases) {
+    SetViewport(c.asked.x1, c.asked.y1, c.asked.x2, c.asked.y2, true);
+    EXPECT_EQ((Rect{Graphics.viewportX1, Graphics.viewportY1, Graphics.viewportX2, Graphics.viewportY2}), c.kept);
+    ViewportSettings library = GetViewSettings();
+    EXPECT_EQ((Rect{static_cast<int16_t>(library.x1), static_cast<int16_t>(library.y1),
+                    static_cast<int16_t>(library.x2), static_cast<int16_t>(library.y2)}),
+              c.kept);
+  }
+  SetViewport(600, 300, 700, 500, true);
+  SetDrawColour(9);
+  FillBar(0, 0, 3, 3);
+  SetViewport(0, 0, 639, 479, true);
+  EXPECT_EQ(GetPixel(601, 301), 9);
+  EXPECT_EQ(GetPixel(1, 1), 0);
 }
 
 TEST_F(DrawingTest, WrappersKeepTheirMirrors) {

@@ -270,8 +270,9 @@ TEST_F(EventsTest, WithoutAMouseTheKeyboardWorks) {
 TEST_F(EventsTest, GetEventDoesNotWait) {
   uint64_t start = EmulatedMs();
   GetEvent();
-  // One mouse poll, one keyboard check and one shift-flag read.
-  EXPECT_EQ(EmulatedMs() - start, 3u);
+  // A mouse poll, a keyboard check and a shift-flag read cost no time of
+  // their own: only a program that does nothing but poll is waiting.
+  EXPECT_EQ(EmulatedMs() - start, 0u);
   EXPECT_EQ(InputEvent.kind, EventNothing);
 }
 
