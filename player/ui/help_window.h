@@ -23,7 +23,8 @@ constexpr int16_t HelpUsageTopic = 2;
 
 class HelpWindow : public Dialog {
  public:
-  // The window centred on the screen, with the topic read from the help
+  // The window centred on the screen (334 x 479, or as high as a screen of
+  // fewer rows, which shows fewer lines), with the topic read from the help
   // files in the program directory and shown from the line (kept within the
   // topic). When the topic cannot be read a message box says why and the
   // window shows nothing: TopicShown() is false.
