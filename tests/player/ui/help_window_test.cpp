@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "platform/dos/codepage.h"
+#include "platform/host/sdl_window.h"
 #include "player/input/key_codes.h"
 #include "player/ui/button.h"
 #include "player/ui/message_box.h"
@@ -335,7 +336,21 @@ TEST_F(HelpWindowTest, TheBuiltHelpFilesOpenEveryTopic) {
 // Help opened with F1 over a dialog, a link followed with Tab and Enter,
 // and closed again: the screen is as before. The snapshots are compared with
 // the golden PNGs; MRQ_UPDATE_GOLDEN=1 writes them anew (look at them first).
-TEST_F(HelpWindowTest, HelpOverADialogFollowsALinkAndPutsTheScreenBack) {
+// With MRQ_UI_WINDOW set the emulated screen is in a window.
+class HelpSceneTest : public HelpWindowTest {
+ protected:
+  HelpSceneTest() {
+    if (std::getenv("MRQ_UI_WINDOW") != nullptr) machine.video = VideoOutput::Window;
+  }
+  void SetUp() override {
+    HelpWindowTest::SetUp();
+    if (machine.video == VideoOutput::Window) {
+      ASSERT_TRUE(HostWindowOpen()) << "no window: is DISPLAY set?";
+    }
+  }
+};
+
+TEST_F(HelpSceneTest, HelpOverADialogFollowsALinkAndPutsTheScreenBack) {
   UseHelpViewer();
   FillRectColour(6, Rect{0, 0, Graphics.largestX, Graphics.largestY});
   TopicDialog* dialog = new TopicDialog(Rect{0, 0, 360, 200}, 3);
@@ -392,6 +407,23 @@ TEST_F(HelpOnEgaTest, TheWindowFitsTheScreen) {
   ASSERT_EQ(HelpHistoryCount(), 1);
   EXPECT_EQ(NewestHelpEntry().topic, 3);
   EXPECT_EQ(NewestHelpEntry().line, 2);  // End to 15, PgUp by 14 to 1, Down to 2
+}
+
+// The same scene in a window of a virtual X server: the test program runs
+// itself under xvfb-run, tried again when the X server does not start; the
+// libraries behind SDL keep memory to the end, which is no leak of ours.
+TEST(HelpSceneWindow, SameSnapshotsInAWindow) {
+  if (std::getenv("MRQ_UI_WINDOW") != nullptr) GTEST_SKIP() << "already in the window run";
+  if (!HostFileExists("/usr/bin/xvfb-run")) GTEST_SKIP() << "needs xvfb-run";
+  std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+  ProgramRun run;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    run = RunProgram("/usr/bin/xvfb-run", {"-a", "-s", "-screen 0 1600x1200x24", self, "--gtest_filter=HelpSceneTest.*"},
+                     {{"MRQ_UI_WINDOW", "1"}, {"LSAN_OPTIONS", "detect_leaks=0"}});
+    if (run.out.find("[==========]") != std::string::npos) break;
+  }
+  EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+  EXPECT_NE(run.out.find("[  PASSED  ] 1 test."), std::string::npos) << run.out;
 }
 
 }  // namespace
