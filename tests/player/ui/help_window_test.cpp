@@ -270,6 +270,26 @@ TEST_F(HelpWindowTest, ADamagedIndexGivesAMessageBox) {
   }
 }
 
+// Dragging the bar's thumb scrolls the text with it, step by step.
+TEST_F(HelpWindowTest, DraggingTheThumbScrollsTheText) {
+  int16_t thumbX = 0, thumbY = 0;
+  {
+    HelpWindow probe(3, 0);
+    RectCentre(thumbX, thumbY, probe.Bar()->Thumb().Bounds());
+    probe.Done(false);
+  }
+  const std::string x = std::to_string(ScreenX(thumbX));
+  auto at = [&](int dy) { return " " + x + " " + std::to_string(ScreenY(thumbY + dy)) + "\n"; };
+  // Down to the end of the track, then back up by about two values.
+  Script("0.1 down left" + at(0) + "0.2 move" + at(150) + "0.3 move" + at(400) + "0.4 up left" + at(400) +
+         "0.5 key Esc\n");
+  ShowHelp(3);
+  EXPECT_EQ(NewestHelpEntry().line, 7);
+  Script("0.1 down left" + at(380) + "0.2 move" + at(270) + "0.3 up left" + at(270) + "0.5 key Esc\n");
+  ShowHelp(3);  // opens at line 7, where it was closed
+  EXPECT_EQ(NewestHelpEntry().line, 5);
+}
+
 // A link to a topic that cannot be read leaves the topic shown as it was.
 TEST_F(HelpWindowTest, ALinkToADamagedTopicKeepsTheTopicShown) {
   std::vector<TestTopic> topics = StandardTopics();
