@@ -4,8 +4,8 @@
 #include <utility>
 
 #include "platform/dos/codepage.h"
-#include "platform/graphics/graphics.h"
 #include "player/base/directories.h"
+#include "player/base/graphics_state.h"
 #include "player/display/drawing.h"
 #include "player/display/rect.h"
 #include "player/input/events.h"
