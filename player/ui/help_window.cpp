@@ -59,8 +59,7 @@ Button* TopicButton(uint16_t command, const Rect& r, const char* title) {
 // Presses and held buttons scroll in the strips; releases do not, so that
 // one click moves the text once.
 bool StripAction(uint8_t action) {
-  return action == MouseLeftDown || action == MouseLeftDouble || action == MouseRightDown ||
-         action == MouseRightDouble;
+  return action == MouseLeftDown || action == MouseLeftDouble || action == MouseRightDown || action == MouseRightDouble;
 }
 
 // The window's height: on a screen of fewer rows (640 x 350) it is as high

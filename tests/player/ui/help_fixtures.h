@@ -94,7 +94,8 @@ inline std::vector<TestTopic> StandardTopics() {
   usage.lines = {"Pouziti napovedy", "Zpet na obsah"};
   usage.links = {LinkOnRow(1, 17, 110, 1)};
   TestTopic thirty;
-  thirty.placed = {{100, HelpFirstLineY + HelpLinePitch * 12, "Uprostred"}, {100, HelpFirstLineY + HelpLinePitch * 27, "Dole"}};
+  thirty.placed = {{100, HelpFirstLineY + HelpLinePitch * 12, "Uprostred"},
+                   {100, HelpFirstLineY + HelpLinePitch * 27, "Dole"}};
   thirty.lines = NumberedLines(30);
   thirty.lines[12] = thirty.lines[27] = "";  // the rows of the placed texts
   thirty.links = {LinkOnRow(2, 17, 60, 2), LinkOnRow(25, 17, 60, 1)};

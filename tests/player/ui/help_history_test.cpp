@@ -23,7 +23,8 @@ TEST_F(HelpHistoryTest, AnEmptyHistoryAnswersTopicZero) {
 }
 
 TEST_F(HelpHistoryTest, AFullHistoryKeepsTheOldestAndDropsTheSecond) {
-  for (int16_t n = 1; n <= HelpHistoryLength; ++n) AddToHelpHistory(static_cast<int16_t>(100 + n), static_cast<uint8_t>(n));
+  for (int16_t n = 1; n <= HelpHistoryLength; ++n)
+    AddToHelpHistory(static_cast<int16_t>(100 + n), static_cast<uint8_t>(n));
   ASSERT_EQ(HelpHistoryCount(), 15);
   AddToHelpHistory(200, 9);
   EXPECT_EQ(HelpHistoryCount(), 15);

@@ -88,8 +88,8 @@ TEST_F(HelpTextViewTest, KeysScrollAThirtyLineTopicWithinZeroToSeven) {
     int16_t key;
     int16_t top;
   };
-  const Step steps[] = {{KeyEnd, 7},  {KeyPgUp, 0}, {KeyDown, 1}, {KeyDown, 2}, {KeyPgDn, 7}, {KeyDown, 7},
-                        {KeyUp, 6},   {KeyHome, 0}, {KeyUp, 0},   {KeyPgDn, 7}, {KeyPgUp, 0}};
+  const Step steps[] = {{KeyEnd, 7}, {KeyPgUp, 0}, {KeyDown, 1}, {KeyDown, 2}, {KeyPgDn, 7}, {KeyDown, 7},
+                        {KeyUp, 6},  {KeyHome, 0}, {KeyUp, 0},   {KeyPgDn, 7}, {KeyPgUp, 0}};
   for (const Step& step : steps) {
     SCOPED_TRACE(testing::Message() << "key " << step.key << " to " << step.top);
     Key(step.key);
@@ -127,7 +127,7 @@ TEST_F(HelpTextViewTest, ShortScrollsRedrawOnlyTheBandThatComesIn) {
     int moved;  // lines the text moves
   };
   const Case cases[] = {
-      {3, 0, KeyDown, 1}, {3, 7, KeyUp, -1}, {3, 0, KeyPgDn, 7}, {3, 7, KeyPgUp, -7},
+      {3, 0, KeyDown, 1}, {3, 7, KeyUp, -1}, {3, 0, KeyPgDn, 7},  {3, 7, KeyPgUp, -7},
       {7, 0, KeyDown, 1}, {7, 1, KeyUp, -1}, {7, 0, KeyPgDn, 22}, {7, 30, KeyPgUp, -22},
   };
   // Screen columns that ScrollRect moves: the byte columns strictly inside.

@@ -324,13 +324,14 @@ TEST_F(HelpWindowTest, TheBuiltHelpFilesOpenEveryTopic) {
   const std::string bin = std::filesystem::absolute(MRQ_BIN_DIR).string();
   if (!HostFileExists(bin + "/" + HelpIndexFileName)) GTEST_SKIP() << "no help files in " << bin;
   ProgramDirectory = DosPathOfHost(bin) + "\\";
-  const uint32_t records = static_cast<uint32_t>(ReadHostFile(bin + "/" + HelpIndexFileName).size() / HelpIndexRecordBytes);
+  const uint32_t records =
+      static_cast<uint32_t>(ReadHostFile(bin + "/" + HelpIndexFileName).size() / HelpIndexRecordBytes);
   ASSERT_GT(records, 2u);
   for (int16_t topic = 1; topic <= static_cast<int16_t>(records); ++topic) {
     SCOPED_TRACE(topic);
     HelpTopic read;
     ASSERT_EQ(ReadHelpTopic(topic, &read), HelpOk);  // a failure would wait in its message box
-    if (read.topic != topic) continue;                // a number without a topic
+    if (read.topic != topic) continue;               // a number without a topic
     for (const HelpLink& link : read.links) {
       EXPECT_GE(link.target, 1);
       EXPECT_LE(link.target, static_cast<int16_t>(records));
@@ -393,7 +394,6 @@ TEST_F(HelpSceneTest, HelpOverADialogFollowsALinkAndPutsTheScreenBack) {
   }
 }
 
-
 // On the 640 x 350 screen the window is as high as the screen and shows
 // fifteen lines; the strips, the bar and the scroll range follow.
 class HelpOnEgaTest : public HelpViewerTest {
@@ -438,8 +438,9 @@ TEST(HelpSceneWindow, SameSnapshotsInAWindow) {
   std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
   ProgramRun run;
   for (int attempt = 0; attempt < 3; ++attempt) {
-    run = RunProgram("/usr/bin/xvfb-run", {"-a", "-s", "-screen 0 1600x1200x24", self, "--gtest_filter=HelpSceneTest.*"},
-                     {{"MRQ_UI_WINDOW", "1"}, {"LSAN_OPTIONS", "detect_leaks=0"}});
+    run =
+        RunProgram("/usr/bin/xvfb-run", {"-a", "-s", "-screen 0 1600x1200x24", self, "--gtest_filter=HelpSceneTest.*"},
+                   {{"MRQ_UI_WINDOW", "1"}, {"LSAN_OPTIONS", "detect_leaks=0"}});
     if (run.out.find("[==========]") != std::string::npos) break;
   }
   EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
