@@ -12,6 +12,11 @@ that follows the 20th pass. The samples after the last pass must equal
 those after the first (the resident memory within a page), and picture.tmp
 never holds more than the overflow of the largest picture.
 
+In a sanitizer build freed memory would sit in AddressSanitizer's
+quarantine, which grows the resident memory by design: the run turns the
+quarantine off, and the sanitizer's allocator may then differ by a few pages
+of its own bookkeeping.
+
 Usage: long_run_test.py FAULT_PLAYER MRQTOOL
 """
 
@@ -41,8 +46,19 @@ def store_bytes(width, height):
     return height * 4 * ((width + 7) // 8)
 
 
+def sanitizer_build(program):
+    with open(program, 'rb') as binary:
+        return b'__asan_init' in binary.read()
+
+
 def main():
     player, mrqtool = sys.argv[1], sys.argv[2]
+    extra_env, page_slack = None, 1
+    if sanitizer_build(player):
+        options = os.environ.get('ASAN_OPTIONS', '')
+        extra_env = {'ASAN_OPTIONS': (options + ':' if options else '') +
+                     'quarantine_size_mb=0:thread_local_quarantine_size_kb=0'}
+        page_slack = 4
     with tempfile.TemporaryDirectory(prefix='mrq-long-run-') as folder:
         temp = os.path.join(folder, 'temp')
         os.mkdir(temp)
@@ -62,7 +78,7 @@ def main():
 
         watched = os.path.join(temp, 'picture.tmp')
         result, (report, samples) = support.play(
-            player, folder, 'LONG.MRQ', temp, MEMORY, cyclic=True, timeout=1200,
+            player, folder, 'LONG.MRQ', temp, MEMORY, cyclic=True, timeout=1200, extra_env=extra_env,
             options=['--marker', ','.join(str(shown(c)) for c in MARKER), '--samples', str(PASSES + 1),
                      '--watch', watched])
         err = result.stderr.decode('latin-1')
@@ -78,8 +94,8 @@ def main():
             for k, name in enumerate(names):
                 check(first[k + 1] == last[k + 1], '%s after pass 1 and pass %d: %d, %d' % (
                     name, PASSES, first[k + 1], last[k + 1]))
-            check(abs(first[4] - last[4]) <= 1, 'resident memory after pass 1 and pass %d: %d, %d pages' % (
-                PASSES, first[4], last[4]))
+            check(abs(first[4] - last[4]) <= page_slack, 'resident memory after pass 1 and pass %d: %d, %d pages'
+                  % (PASSES, first[4], last[4]))
             print('after pass 1:  %.1f s emulated, arena %d bytes free (largest %d), %d files, %d KiB resident' % (
                 first[0] / 1000, first[1], first[2], first[3], first[4] * page // 1024))
             print('after pass %d: %.1f s emulated, arena %d bytes free (largest %d), %d files, %d KiB resident' % (
