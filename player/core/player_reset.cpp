@@ -10,6 +10,7 @@
 #include "player/display/picture_store.h"
 #include "player/input/events.h"
 #include "player/pictures/colour_reduction.h"
+#include "player/ui/help_history.h"
 #include "player/ui/layout.h"
 
 void ResetPlayer() {
@@ -24,4 +25,5 @@ void ResetPlayer() {
   StartIcons();  // after the drawing colours, which the icon colours copy
   SetInputDefaults();
   ResetToolkit();
+  ResetHelpHistory();
 }
