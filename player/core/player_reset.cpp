@@ -10,6 +10,7 @@
 #include "player/display/picture_store.h"
 #include "player/input/events.h"
 #include "player/pictures/colour_reduction.h"
+#include "player/pictures/picture_file_reader.h"
 #include "player/ui/help_history.h"
 #include "player/ui/layout.h"
 
@@ -20,6 +21,7 @@ void ResetPlayer() {
   ResetPreviousSlide();
   StartPictureStoreModule();
   StartColourReduction();
+  StartPictureFileReader();
   StartDrawing();
   StartBitmapText();
   StartIcons();  // after the drawing colours, which the icon colours copy

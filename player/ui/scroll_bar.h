@@ -77,7 +77,5 @@ class ScrollBar : public View {
   int16_t value = 0;
   uint16_t backgroundSize = 0;
   uint8_t* background = nullptr;  // the track under the thumb, from the program's memory
-
- public:
   int16_t maximum = 1;  // the largest value
 };
