@@ -1,10 +1,8 @@
 #include "tools/mrqtool/video_command.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <csignal>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -19,10 +17,11 @@
 #include "platform/dos/dos_clock.h"
 #include "platform/dos/dos_file.h"
 #include "platform/dos/dos_process.h"
+#include "platform/dos/script.h"
 #include "platform/host/display.h"
 #include "platform/machine/machine.h"
+#include "player/base/slide_list.h"
 #include "player/core/player_entry.h"
-#include "tools/mrqtool/presentation_commands.h"
 #include "tools/mrqtool/video_encoder.h"
 #include "tools/mrqtool/video_pipeline.h"
 #include "tools/mrqtool/video_show.h"
@@ -32,7 +31,6 @@ namespace {
 constexpr uint64_t GridRate = 60;        // frames a second of the display's grid
 constexpr uint16_t EscKey = 0x011B;      // scan code 1, character 27
 constexpr size_t LongestPresentationPath = 79;
-constexpr size_t SlideRecordBytes = 89;
 
 struct Options {
   std::string presentation, out;
@@ -60,6 +58,8 @@ struct Run {
   bool failed = false;                 // encoding failed; the show is being ended
   uint64_t limitMs = UINT64_MAX;       // no frame at or after this time
   bool foreverSaid = false;
+  uint64_t changedMs = 0;              // emulated time of the last change of the screen
+  uint64_t stillLimitMs = 0;           // longer than any wait of the show
   int width = 0, height = 0;
   std::shared_ptr<const std::vector<uint8_t>> values;  // the screen of the last step
   ScreenColours colours{};
@@ -186,15 +186,27 @@ bool CheckPresentation(std::string* bytes, std::string* problem) {
     return false;
   }
   const std::string host = PresentationHostPath(run.options.presentation);
-  if (host.empty() || !ReadWholeFile(host, bytes)) {
+  if (host.empty()) {
+    *problem = "no DOS drive reaches it (MRQ_DRIVE_<letter>)";
+    return false;
+  }
+  if (!ReadWholeFile(host, bytes)) {
     *problem = "cannot be read (" + std::string(std::strerror(errno)) + ")";
     return false;
   }
-  if (bytes->empty() || bytes->size() % SlideRecordBytes != 0) {
+  if (bytes->empty() || bytes->size() % SlideRecordSize != 0) {
     *problem = "not a presentation file (its size is not a whole number of 89-byte slides)";
     return false;
   }
-  const size_t slides = bytes->size() / SlideRecordBytes;
+  const size_t slides = bytes->size() / SlideRecordSize;
+  // No wait of the player lasts longer than the times of all marked slides
+  // together (255 stands for 2550 s), and a second more.
+  run.stillLimitMs = 1000;
+  for (size_t at = 0; at < bytes->size(); at += SlideRecordSize) {
+    SlideRecord record;
+    std::memcpy(&record, bytes->data() + at, SlideRecordSize);
+    if (record.marked != 0) run.stillLimitMs += (record.time == 255 ? 2550 : record.time) * 1000ull;
+  }
   if (static_cast<size_t>(run.options.fromSlide) > slides) {
     *problem = "has " + std::to_string(slides) + " slides; --from " + std::to_string(run.options.fromSlide) +
                " is past them";
@@ -216,7 +228,7 @@ bool WritePartialPresentation(const std::string& bytes, std::string* name, std::
                std::string(std::strerror(errno)) + ")";
     return false;
   }
-  const std::string slides = bytes.substr(static_cast<size_t>(run.options.fromSlide - 1) * SlideRecordBytes);
+  const std::string slides = bytes.substr(static_cast<size_t>(run.options.fromSlide - 1) * SlideRecordSize);
   const bool written = write(file, slides.data(), slides.size()) == static_cast<ssize_t>(slides.size());
   close(file);
   run.partialPresentation = pattern;
@@ -274,7 +286,7 @@ void ShowProgress(uint64_t nowMs) {
   std::fflush(stderr);
 }
 
-bool GridFrameBefore(uint64_t frame, uint64_t ms) { return frame * 1000 < ms * GridRate; }
+bool GridFrameBefore(uint64_t frame, uint64_t ms) { return ms == UINT64_MAX || frame * 1000 < ms * GridRate; }
 
 // Frames first .. first + count - 1 of the grid into the video: those of the
 // chosen rate, before the limit.
@@ -309,6 +321,23 @@ void EndForeverWait(uint64_t nowMs) {
 
 void EndInGraphics();
 
+// A screen that stays the same for longer than any wait of the show, with
+// no scripted input to come, shows nothing more: a cyclic presentation whose
+// pictures never show. The video ends there, the show as after Esc.
+void EndStillShow(uint64_t nowMs, bool changed) {
+  if (changed) run.changedMs = nowMs;
+  uint64_t lastInput;
+  if (run.limitMs != UINT64_MAX || nowMs - run.changedMs <= run.stillLimitMs || !ScriptInputOver(&lastInput) ||
+      lastInput >= run.changedMs) {
+    return;
+  }
+  run.limitMs = nowMs;
+  std::fprintf(stderr, "%smrqtool: video: the screen has not changed since %s and nothing will change it; the "
+               "video ends at %s\n",
+               run.progress ? "\r\033[K" : "", Clock(run.changedMs).c_str(), Clock(nowMs).c_str());
+  StoreBiosKey(EscKey);
+}
+
 void OnFrames(const ShownFrames& frames) {
   // Registered once the graphics mode is open, so that at an exit this step
   // runs before the graphics mode is left on the way out.
@@ -316,14 +345,20 @@ void OnFrames(const ShownFrames& frames) {
     AtDosExit(EndInGraphics);
     run.watching = true;
   }
-  if (frames.changed || run.values == nullptr) {
+  // Writes that leave the screen as it was (a palette set again, a bar of
+  // the colour already there) change nothing in the video.
+  const bool changed = run.values == nullptr || (frames.changed && (*frames.values != *run.values ||
+                                                                    std::memcmp(&frames.colours, &run.colours,
+                                                                                sizeof run.colours) != 0));
+  if (changed) {
     run.values = std::make_shared<const std::vector<uint8_t>>(*frames.values);
     run.colours = frames.colours;
   }
   run.width = frames.width;
   run.height = frames.height;
-  WatchShow(frames.nowMs, frames.changed, frames.colours);
+  WatchShow(frames.nowMs, changed, frames.colours);
   EndForeverWait(frames.nowMs);
+  EndStillShow(frames.nowMs, changed);
   // A cyclic show ends after its last pass as after Esc, the video where
   // that pass ended.
   if (run.options.passes > 1 && PassesEnded() >= run.options.passes && run.limitMs == UINT64_MAX) {

@@ -56,7 +56,7 @@ def make_show(folder, slides, seconds):
 
 def main():
     folder = tempfile.mkdtemp(prefix="mrq-video-bench-")
-    make_show(folder, 8, 3)
+    make_show(folder, 8, 4)
     env = dict(os.environ, MRQ_VIDEO="headless")
     print("mrqtool video, scale %s, 60 fps, %d processors:" % (SCALE, os.cpu_count()))
     print("  %-26s %8s %8s %10s %10s %10s" % ("format", "frames", "show s", "wall s", "frames/s", "x realtime"))

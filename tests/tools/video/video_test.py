@@ -274,6 +274,15 @@ class VideoFailures(unittest.TestCase):
                 self.assertEqual(len(made.stderr.strip().splitlines()), 1, made.stderr)
                 self.assertEqual(self.files(), [])
 
+    def test_a_cyclic_show_whose_pictures_never_show_ends(self):
+        made = run([MRQTOOL, "make", "NONE.MRQ", "MISSING.BMP:time=3"], self.show.folder)
+        self.assertEqual(made.returncode, 0, made.stderr)
+        made = run([MRQTOOL, "video", "NONE.MRQ", "none.mkv", "--scale", "1", "--passes", "3"], self.show.folder)
+        self.assertEqual(made.returncode, 0, made.stderr)
+        self.assertIn("has not changed", made.stderr)
+        # The still screen outlasts the show's longest wait (3 s) by a second.
+        self.assertLess(len(decode(os.path.join(self.show.folder, "none.mkv"), 640, 480)), 60 * 10)
+
     def test_an_interrupted_video_is_removed(self):
         # A big animated PNG is slow enough to be stopped halfway.
         for signal_number in (signal.SIGTERM, signal.SIGINT):
