@@ -491,18 +491,19 @@ def make_pictures(temp, rng):
 
 
 def check_info(mrqtool, temp, pictures):
-    wanted = {'gif256_101x37': ('GIF', '8', 'LZW komprese'),
-              'bmprgb_101x37': ('BMP', '24', 'bez komprese'),
-              'tifp_packbits_101x37': ('TIFF', '8', 'RLC komprese'),
-              'tifmono_tiff_lzw_101x37': ('TIFF', '1', 'LZW komprese'),
-              'tif4_3_1_MM_101x37': ('TIFF', '4', 'bez komprese')}
+    wanted = {'gif256_101x37': ('GIF', '8', 'LZW'),
+              'bmprgb_101x37': ('BMP', '24', 'none'),
+              'tifp_packbits_101x37': ('TIFF', '8', 'PackBits'),
+              'tifmono_tiff_lzw_101x37': ('TIFF', '1', 'LZW'),
+              'tif4_3_1_MM_101x37': ('TIFF', '4', 'none')}
     paths = {name: path for name, path, _ in pictures}
     for name, (fmt, depth, text) in wanted.items():
         result = reference.run(mrqtool, ['info', paths[name]], temp)
         lines = result.stdout.splitlines()
         reference.check(result.returncode == 0, 'info %s: exit %d' % (name, result.returncode))
-        reference.check(lines == ['file=' + paths[name], 'format=' + fmt, 'width=101', 'height=37', 'depth=' + depth,
-                                  'compression=' + text, 'result=0'], 'info %s: %r' % (name, lines))
+        reference.check(lines[:7] == ['file=' + paths[name], 'format=' + fmt, 'width=101', 'height=37',
+                                      'depth=' + depth, 'compression=' + text, 'result=0']
+                        and len(lines) == 8 and lines[7].startswith('reason='), 'info %s: %r' % (name, lines))
 
 
 def corpus_files(corpus):
