@@ -111,10 +111,28 @@ uint8_t ColumnMask(int column, int x1, int x2) {
 void FillBox(const Box& box, int colour) {
   if (box.Empty()) return;
   BeginColourWrites(FunctionReplace);
+  // The whole bytes of a row in one run, the partial ones at its ends
+  // through their masks, in the order of the row.
+  const int first = box.x1 / 8, last = box.x2 / 8;
+  const uint8_t firstMask = ColumnMask(first, box.x1, box.x2), lastMask = ColumnMask(last, box.x1, box.x2);
+  const int runFirst = firstMask == 0xFF ? first : first + 1;
+  const int runLast = lastMask == 0xFF ? last : last - 1;
+  if (runFirst == 0 && runLast == BytesPerLine - 1) {
+    // Whole lines of the screen follow each other in memory: one run.
+    SetGraphicsRegister(GcBitMask, 0xFF);
+    VgaFillMemory(Offset(0, box.y1), static_cast<uint8_t>(colour),
+                  static_cast<uint16_t>((box.y2 - box.y1 + 1) * BytesPerLine));
+    RestoreRegisters();
+    return;
+  }
   for (int y = box.y1; y <= box.y2; ++y) {
-    for (int column = box.x1 / 8; column <= box.x2 / 8; ++column) {
-      WriteThroughMask(Offset(column * 8, y), ColumnMask(column, box.x1, box.x2), colour);
+    if (runFirst != first) WriteThroughMask(Offset(first * 8, y), firstMask, colour);
+    if (runLast >= runFirst) {
+      SetGraphicsRegister(GcBitMask, 0xFF);
+      VgaFillMemory(Offset(runFirst * 8, y), static_cast<uint8_t>(colour),
+                    static_cast<uint16_t>(runLast - runFirst + 1));
     }
+    if (runLast != last && last != first) WriteThroughMask(Offset(last * 8, y), lastMask, colour);
   }
   RestoreRegisters();
 }
