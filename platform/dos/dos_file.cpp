@@ -384,6 +384,26 @@ uint16_t DosDelete(const std::string& dosPath) {
   return unlink(host.c_str()) == 0 ? uint16_t{DosOk} : ErrorOf(errno, host);
 }
 
+uint16_t DosRename(const std::string& fromDosPath, const std::string& toDosPath) {
+  DosPath from, to;
+  if (!ParseDosPath(fromDosPath, &from) || from.components.empty()) return DosPathNotFound;
+  if (!ParseDosPath(toDosPath, &to) || to.components.empty()) return DosPathNotFound;
+  if (Files().fault != DosFault::None) return DosAccessDenied;
+  std::string fromHost = HostOf(&from);
+  std::string toHost = HostOf(&to);
+  struct stat info;
+  if (lstat(fromHost.c_str(), &info) != 0) return ErrorOf(errno, fromHost);
+  if (S_ISDIR(info.st_mode) || IsFolder(toHost)) return DosAccessDenied;
+  return rename(fromHost.c_str(), toHost.c_str()) == 0 ? uint16_t{DosOk} : ErrorOf(errno, toHost);
+}
+
+uint16_t DosFlush(DosHandle handle) {
+  OpenFile* file = Descriptor(handle);
+  if (file == nullptr) return HandleError(handle);
+  if (Files().fault == DosFault::WriteFails || Files().fault == DosFault::DiskFull) return DosWriteFailed;
+  return fsync(file->descriptor) == 0 ? uint16_t{DosOk} : uint16_t{DosWriteFailed};
+}
+
 std::string DosCurrentDirectory() {
   FileState& state = Files();
   return DosForm(state.currentDrive, state.currentDirectories[state.currentDrive]);

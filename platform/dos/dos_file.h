@@ -54,6 +54,14 @@ uint16_t DosWrite(DosHandle handle, const void* buffer, uint32_t count, uint32_t
 uint16_t DosTruncate(DosHandle handle);  // at the current position
 uint16_t DosFileSize(DosHandle handle, uint32_t* size);
 uint16_t DosDelete(const std::string& dosPath);
+// Gives the file the new name, replacing a file of that name in one step (a
+// reader sees the old file or the new one, never neither). A folder as
+// either name gives DosAccessDenied, as do the fault seam's CreateFails and
+// DiskFull.
+uint16_t DosRename(const std::string& fromDosPath, const std::string& toDosPath);
+// Writes what the file holds through to the disk; DosWriteFailed when the
+// disk refuses it, as under the fault seam's WriteFails and DiskFull.
+uint16_t DosFlush(DosHandle handle);
 
 // Current directory with drive and without a trailing backslash ("C:\\SHOW").
 std::string DosCurrentDirectory();
@@ -68,6 +76,8 @@ int64_t DosDiskFree(uint8_t drive);
 // CreateFails: DosCreate and DosMakeDirectory give DosAccessDenied.
 // WriteFails: every DosWrite gives DosWriteFailed and writes nothing.
 // DiskFull: as WriteFails, and DosDiskFree reports 0 bytes.
+// Under each of them DosRename gives DosAccessDenied and DosFlush (with
+// WriteFails and DiskFull) DosWriteFailed.
 enum class DosFault { None, CreateFails, WriteFails, DiskFull };
 void SetDosFault(DosFault fault);
 

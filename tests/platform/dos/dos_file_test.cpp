@@ -337,6 +337,51 @@ TEST_F(DosFile, FaultSeamMakesCreatesOrWritesFail) {
   EXPECT_EQ(ReadHostFile(root + "/NEW.TMP"), "abc");
 }
 
+TEST_F(DosFile, RenameReplacesTheTargetInOneStepAndFlushReachesTheDisk) {
+  DosHandle handle;
+  uint32_t done = 0;
+  ASSERT_EQ(DosCreate("C:\\SHOW\\PREZ1.NEW", &handle), DosOk);
+  EXPECT_EQ(DosWrite(handle, "new slides", 10, &done), DosOk);
+  EXPECT_EQ(DosFlush(handle), DosOk);
+  DosClose(handle);
+  EXPECT_EQ(DosFlush(handle), DosInvalidHandle);
+  EXPECT_EQ(DosFlush(NoDosHandle), DosFileNotOpen);
+  // The target is found ignoring case and replaced under its host name.
+  EXPECT_EQ(DosRename("C:\\SHOW\\PREZ1.NEW", "c:\\show\\prez1.mrq"), DosOk);
+  EXPECT_EQ(ReadHostFile(root + "/Show/Prez1.MRQ"), "new slides");
+  EXPECT_FALSE(HostFileExists(root + "/Show/PREZ1.NEW"));
+  // A new name is made as written, in the folder found ignoring case.
+  EXPECT_EQ(DosRename("C:\\SHOW\\PREZ1.MRQ", "C:\\SHOW\\PICS\\Moved.mrq"), DosOk);
+  EXPECT_EQ(ReadHostFile(root + "/Show/Pics/Moved.mrq"), "new slides");
+
+  struct Case {
+    const char* from;
+    const char* to;
+    uint16_t error;
+  };
+  const Case cases[] = {
+      {"C:\\SHOW\\NONE.MRQ", "C:\\SHOW\\X.MRQ", DosFileNotFound},
+      {"C:\\NOWHERE\\A.MRQ", "C:\\SHOW\\X.MRQ", DosPathNotFound},
+      {"C:\\SHOW\\PICS\\A.PCX", "C:\\NOWHERE\\A.PCX", DosPathNotFound},
+      {"C:\\SHOW\\PICS", "C:\\PICS2", DosAccessDenied},
+      {"C:\\SHOW\\PICS\\A.PCX", "C:\\DEE", DosAccessDenied},
+      {"Q:\\A.PCX", "C:\\B.PCX", DosPathNotFound},
+  };
+  for (const Case& c : cases) EXPECT_EQ(DosRename(c.from, c.to), c.error) << c.from << " -> " << c.to;
+  EXPECT_EQ(ReadHostFile(root + "/Show/Pics/a.pcx"), "picture");
+
+  // The fault seam refuses renames and flushes as a write-protected disk does.
+  ASSERT_EQ(DosOpen("C:\\SHOW\\PICS\\A.PCX", DosOpenMode::ReadWrite, &handle), DosOk);
+  SetDosFault(DosFault::WriteFails);
+  EXPECT_EQ(DosFlush(handle), DosWriteFailed);
+  EXPECT_EQ(DosRename("C:\\SHOW\\PICS\\A.PCX", "C:\\SHOW\\PICS\\B.PCX"), DosAccessDenied);
+  SetDosFault(DosFault::CreateFails);
+  EXPECT_EQ(DosRename("C:\\SHOW\\PICS\\A.PCX", "C:\\SHOW\\PICS\\B.PCX"), DosAccessDenied);
+  SetDosFault(DosFault::None);
+  DosClose(handle);
+  EXPECT_EQ(ReadHostFile(root + "/Show/Pics/a.pcx"), "picture");
+}
+
 TEST_F(DosFile, FreeSpaceOfEachDrive) {
   EXPECT_GT(DosDiskFree(3), 0);   // C
   EXPECT_GT(DosDiskFree(4), 0);   // D
