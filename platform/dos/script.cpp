@@ -311,6 +311,14 @@ bool ScriptInputOver(uint64_t* lastMs) {
   return over;
 }
 
+uint64_t NextScriptInputMs() {
+  const LoadedScript& state = Loaded();
+  for (size_t i = state.nextInput; i < state.script.events.size(); ++i) {
+    if (state.script.events[i].action != ScriptAction::Snapshot) return state.script.events[i].ms;
+  }
+  return UINT64_MAX;
+}
+
 bool TakeDueSnapshot(uint64_t nowMs, ScriptEvent* event) {
   return TakeDue(nowMs, true, &Loaded().nextSnapshot, event);
 }

@@ -45,6 +45,9 @@ bool TakeDueInputEvent(uint64_t nowMs, ScriptEvent* event);
 // time of the last one (0 when the script has none, or there is no script).
 bool ScriptInputOver(uint64_t* lastMs);
 
+// The time of the next input event not yet taken; UINT64_MAX when none is left.
+uint64_t NextScriptInputMs();
+
 // The next snapshot whose time has come, in order; false when none is due.
 bool TakeDueSnapshot(uint64_t nowMs, ScriptEvent* event);
 

@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -343,9 +344,10 @@ uint64_t NextHostInputMs() {
   };
   if (host.stage == KeyStage::ModifiersDown) sooner(host.stageMs + ModifierLeadMs);
   if (host.stage == KeyStage::KeyDown) sooner(host.stageMs + KeyHoldMs);
-  // Scripted events come at whole ms.
+  // Scripted events come at whole ms; one that is due is taken at the next
+  // service.
   uint64_t lastInput = 0;
-  if (!ScriptInputOver(&lastInput)) sooner(now + 1);
+  if (!ScriptInputOver(&lastInput)) sooner(std::max(NextScriptInputMs(), now + 1));
   if (!host.windowClosed) sooner(lastInput + IdleAfterScriptMs + 1);
   if (HostWindowOpen() || TerminalTypes()) sooner(now + HostKeysMs);
   return next;
