@@ -53,13 +53,19 @@ SlideNode* NewSlideNode(SlideNode* after) {
   return node;
 }
 
-void ClearSlideList() {
+void FreeSlideList() {
   SlideNode* node = TailSlide;
   while (node != nullptr) {
     SlideNode* previous = node->previous;
     DisposeSlideNode(node);
     node = previous;
   }
+  FirstSlide = TailSlide = nullptr;
+  slideCount = 0;
+}
+
+void ClearSlideList() {
+  FreeSlideList();
   FirstSlide = NewSlideNode(nullptr);
   TailSlide = FirstSlide;
   slideCount = 1;
@@ -76,6 +82,7 @@ int16_t SlideCount() { return slideCount; }
 uint16_t LoadPresentation(const std::string& fullName) {
   std::string name = fullName.substr(0, NameCapacity);
   ClearSlideList();
+  if (TailSlide == nullptr) return LoadOutOfMemory;  // not even the blank node
 
   DosHandle handle = NoDosHandle;
   bool opened = !name.empty() && HoldsWholeRecords(name) && DosOpen(name, DosOpenMode::Read, &handle) == DosOk;

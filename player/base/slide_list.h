@@ -47,6 +47,9 @@ constexpr uint16_t LoadOutOfMemory = 203;
 // of 89; otherwise the error number of a failed read (the list is then clear).
 uint16_t LoadPresentation(const std::string& name);
 
+// Frees all nodes, the blank one too (the end of the program); count 0.
+void FreeSlideList();
+
 // Frees all nodes and leaves the list with one blank node (count 1).
 void ClearSlideList();
 

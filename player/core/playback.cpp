@@ -118,7 +118,7 @@ bool ShowSlide(const std::string& path, bool marked, uint16_t drawEffect, uint8_
   WorkPalette = PicturePalette;  // the colours on the screen, for a fade-out
   int16_t result = LoadPicture(path, false);
   if (result != PictureOk) {
-    std::string secondPath = PictureName.substr(0, FileNameStart(PictureName)) + path.substr(FileNameStart(path));
+    std::string secondPath = PictureName().substr(0, FileNameStart(PictureName())) + path.substr(FileNameStart(path));
     if (LoadPicture(secondPath, false) == PictureOk) result = PictureOk;
   }
   bool loaded = result == PictureOk;

@@ -153,5 +153,6 @@ void RunPlayer() {
   DisposePictureStore();
   CloseRestoreStore(RestoreStore);
   FreeStreamBuffer();
+  FreeSlideList();
   ExitWithMessage(EndNormal);
 }

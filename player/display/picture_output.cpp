@@ -76,6 +76,7 @@ uint8_t DrawPictureRect(int16_t sourceX, int16_t sourceY, int16_t x1, int16_t y1
     ReadPictureStore(StreamBuffer.buffer, static_cast<uint16_t>(chunkBytes));
     DiscardStrayKeys();
     HideMouse();
+    if (PendingIoError() != 0) break;  // what the read did not bring is not drawn
 
     const uint8_t* row = StreamBuffer.buffer;
     for (uint16_t n = 0; n < rowsPerChunk && rowsLeft > 0; ++n) {

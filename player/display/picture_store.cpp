@@ -108,17 +108,16 @@ const PictureStoreState& PictureStore = store;
 
 void OpenStreamBuffer(uint16_t size) {
   uint32_t largest = LargestFreeBlock();
-  if (largest < size) {
-    if (largest <= SmallestStreamBuffer) {
-      LeaveGraphics();
-      TextSetAttribute(7);
-      TextWriteLine();
-      TextWriteLine("Nedostatek mista v pameti pro Stream, konec programu.");
-      DosExit(1);
-    }
-    size = SmallestStreamBuffer;
+  if (largest < size) size = largest > SmallestStreamBuffer ? SmallestStreamBuffer : 0;
+  if (size > 0) AllocateStreamBuffer(size);
+  // Also when the arena refuses the block it said it had.
+  if (StreamBuffer.buffer == nullptr) {
+    LeaveGraphics();
+    TextSetAttribute(7);
+    TextWriteLine();
+    TextWriteLine("Nedostatek mista v pameti pro Stream, konec programu.");
+    DosExit(1);
   }
-  AllocateStreamBuffer(size);
 }
 
 void SetTransferBufferSize(uint16_t size) {
@@ -152,6 +151,13 @@ void OpenPictureStore(const std::string& fileName, int32_t capacity) {
       static_cast<uint8_t>(capacity / StoreBlockBytes + (capacity % StoreBlockBytes > 0 ? 1 : 0));
   for (int k = 0; k < store.blockCount; ++k) {
     store.blocks[k] = static_cast<uint8_t*>(AllocateMemory(BlockBytes(k)));
+    if (store.blocks[k] == nullptr) {
+      // A block memory refused: the store keeps the full blocks before it,
+      // and the file holds the rest.
+      store.blockCount = static_cast<uint8_t>(k);
+      store.capacity = StoreBlockBytes * k;
+      break;
+    }
   }
   store.fileName = fileName;
   store.open = true;

@@ -21,9 +21,9 @@
 #include "player/pictures/row_converters.h"
 #include "player/pictures/tiff_reader.h"
 
-std::string PictureName;
-
 namespace {
+
+std::string pictureName;
 
 // State of the load in progress, kept between the calls of the row sinks.
 struct LoadState {
@@ -229,6 +229,8 @@ SixteenColours PictureColours(uint16_t pixelClass, const PictureDescriptor& desc
 
 }  // namespace
 
+const std::string& PictureName() { return pictureName; }
+
 int16_t LoadPictureWith(const PictureReader& reader, const std::string& path, bool setPalette) {
   // A fresh descriptor: palette entries a reader does not fill stay black.
   PictureDescriptor descriptor;
@@ -240,6 +242,8 @@ int16_t LoadPictureWith(const PictureReader& reader, const std::string& path, bo
   if (pixelClass == 0 || descriptor.width > INT16_MAX || descriptor.height > INT16_MAX) {
     return PictureBadStructure;
   }
+  // A transfer buffer that an effect could not get back is asked for again.
+  if (StreamBuffer.buffer == nullptr) SetTransferBufferSize(32000);
   if (!PlanBatches(descriptor, pixelClass)) return PictureNoMemory;
 
   if (pixelClass == 8) {
@@ -261,6 +265,10 @@ int16_t LoadPictureWith(const PictureReader& reader, const std::string& path, bo
   if (result == PictureOk && !descriptor.interlaced) CompleteStore();
   EndPictureStoreAccess();
   if (result != PictureOk) return result;
+  // A file error matters only to a picture that reached the overflow file:
+  // that one is not complete and is not shown.
+  uint16_t fileError = TakeIoError();
+  if (fileError != 0 && PictureStoreSize() > PictureStore.capacity) return static_cast<int16_t>(fileError);
 
   StreamBuffer.geometry = {static_cast<int16_t>(load.width), static_cast<int16_t>(load.height), 0, 0, 15, 4};
   if (setPalette) SetScreenPalette(PicturePalette);
@@ -324,7 +332,7 @@ void StartPictureStore(int32_t pictureStoreSize) {
   const std::string noName = Utf8ToKamenicky("bez jména");
   if (PresentationPath.empty()) {
     FillBlankPicture(0);
-    PictureName = noName;
+    pictureName = noName;
     HideMouse();
     ClearDevice();
     ShowMouse();
@@ -332,10 +340,10 @@ void StartPictureStore(int32_t pictureStoreSize) {
   }
   if (LoadPicture(PresentationPath, true) != PictureOk) {
     FillBlankPicture(0);
-    PictureName = noName;
+    pictureName = noName;
     return;
   }
-  PictureName = PresentationPath;
+  pictureName = PresentationPath;
   std::string directory = DirectoryOfPath(PresentationPath);
   if (!directory.empty()) DosChangeDirectory(directory);
 }

@@ -9,7 +9,7 @@
 
 // Name of the picture given at start-up, or "bez jména" when there is none
 // (Kamenicky text, at most 79 characters).
-extern std::string PictureName;
+const std::string& PictureName();
 
 // Format code from the file's first 10 bytes; UnknownFormat when it cannot be
 // opened or is shorter.

@@ -304,6 +304,7 @@ int RunInfoCommand(int argc, char** argv) {
                 PrintableText(hostPath).c_str(), FormatName(outcome.format), descriptor.width, descriptor.height,
                 descriptor.depth, CompressionName(outcome.format, hostPath).c_str(), outcome.result,
                 outcome.reason.c_str());
+    if (descriptor.interlaced) std::printf("interlaced=yes\n");
   }
   return exitCode;
 }

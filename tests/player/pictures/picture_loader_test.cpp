@@ -420,7 +420,7 @@ TEST_F(PictureLoaderTest, StartUpWithAPresentationFileFillsABlankPicture) {
   WriteHostFile(scratch.File("prez1.mrq"), std::string(89, 'a'));
   PresentationPath = "C:\\prez1.mrq";
   StartPictureStore(156000);
-  EXPECT_EQ(PictureName, Utf8ToKamenicky("bez jména"));
+  EXPECT_EQ(PictureName(), Utf8ToKamenicky("bez jména"));
   EXPECT_EQ(PictureStoreSize(), 153600);
   EXPECT_EQ(StreamBuffer.geometry.width, 640);
   EXPECT_EQ(StreamBuffer.geometry.height, 480);
