@@ -1,0 +1,430 @@
+#include "editor/editor_program.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+
+#include "editor/picture_chooser.h"
+#include "editor/presentation_file.h"
+#include "editor/question_dialog.h"
+#include "editor/slide_edits.h"
+#include "platform/dos/codepage.h"
+#include "platform/dos/dos_file.h"
+#include "platform/dos/dos_process.h"
+#include "platform/dos/file_lock.h"
+#include "platform/dos/text_screen.h"
+#include "platform/graphics/graphics.h"
+#include "player/base/directories.h"
+#include "player/base/slide_list.h"
+#include "player/core/playback.h"
+#include "player/core/player_entry.h"
+#include "player/core/player_reset.h"
+#include "player/display/bitmap_text.h"
+#include "player/display/drawing.h"
+#include "player/display/picture_store.h"
+#include "player/display/rect.h"
+#include "player/display/restore_store.h"
+#include "player/input/events.h"
+#include "player/input/key_codes.h"
+#include "player/input/mouse.h"
+#include "player/pictures/picture_loader.h"
+#include "player/ui/button.h"
+#include "player/ui/help_history.h"
+#include "player/ui/help_window.h"
+#include "player/ui/layout.h"
+#include "player/ui/message_box.h"
+#include "player/ui/slide_list_view.h"
+#include "player/ui/view.h"
+#include "player/ui/view_drawing.h"
+
+namespace {
+
+int16_t S16(int value) { return static_cast<int16_t>(value); }
+
+constexpr const char* Version = "mrqedit 1.0";
+
+// Commands of the editor's own buttons.
+constexpr uint16_t CommandInsert = 401, CommandDelete = 402, CommandSave = 403, CommandPlay = 404,
+                   CommandShowHelp = 405, CommandEnd = 406;
+
+// The buttons left of the slide list: each names its key and fires what the
+// key does, for the mouse.
+class Toolbar : public Window {
+ public:
+  explicit Toolbar(const Rect& barBounds) : Window(barBounds) {
+    backgroundColour = FaceColour;
+    struct Item {
+      uint16_t command;
+      const char* title;
+    };
+    const Item items[] = {{CommandInsert, "~V~ložit"},  {CommandDelete, "~S~mazat"},    {CommandSave, "~U~ložit"},
+                          {CommandPlay, "~P~řehrát"}, {CommandShowHelp, "~N~ápověda"}, {CommandEnd, "~K~onec"}};
+    int16_t y = 8;
+    for (const Item& item : items) {
+      Insert(new Button({.command = item.command,
+                         .alternativeCommand = 0,
+                         .helpContext = HelpEditorKeys,
+                         .bounds = Rect{5, y, S16(bounds.x2 - bounds.x1 - 5), S16(y + 28)},
+                         .options = OptionTitle | OptionNoFocusMark,
+                         .title = Utf8ToKamenicky(item.title)}));
+      y = S16(y + 36);
+    }
+  }
+};
+
+struct EditorState {
+  std::string path;        // the presentation, a DOS path
+  std::string savedBytes;  // the slides as the file holds them
+  bool loadFailed = false; // the file is there but was not read: a save asks first
+  bool titleModified = false;
+  Toolbar* toolbar = nullptr;
+};
+
+EditorState editor;
+
+bool Modified() { return SlideBytes() != editor.savedBytes; }
+
+void DrawTitleLine() {
+  HideMouse();
+  SetViewport(0, 0, Graphics.largestX, Graphics.largestY, true);
+  FillRectColour(ShadowColour, Rect{0, 0, Graphics.largestX, 19});
+  SelectFont(DialogFont);
+  SetTextAlign(0, 1);
+  SetDrawColour(LightColour);
+  editor.titleModified = Modified();
+  std::string title = "MRQedit - " + editor.path + (editor.titleModified ? Utf8ToKamenicky("  * neuloženo") : "");
+  DrawText(title, 8, 9);
+  ShowMouse();
+}
+
+void DrawKeyLine() {
+  const char* items[] = {"F1 ~N~ápověda", "F2 ~U~ložit", "F5 ~P~řehrát", "Ins ~V~ložit", "Del ~S~mazat", "Esc ~K~onec"};
+  int16_t y1 = S16(Graphics.largestY - 19);
+  FillRectColour(FaceColour, Rect{0, y1, Graphics.largestX, Graphics.largestY});
+  SetDrawColour(FrameColour);
+  DrawLine(0, y1, Graphics.largestX, y1);
+  SelectFont(DialogFont);
+  int16_t width = S16((Graphics.largestX + 1) / 6);
+  for (int i = 0; i < 6; ++i) {
+    Rect r{S16(i * width), S16(y1 + 1), S16((i + 1) * width - 1), Graphics.largestY};
+    HotText(Utf8ToKamenicky(items[i]), nullptr, r, true, false);
+  }
+}
+
+void DrawSlideList() {
+  HideMouse();
+  SetViewport(0, 0, Graphics.largestX, Graphics.largestY, true);
+  TheSlideListView->Draw();
+  ShowMouse();
+}
+
+// The whole screen: title line, buttons, slide list, key line.
+void DrawScreen() {
+  HideMouse();
+  SetViewport(0, 0, Graphics.largestX, Graphics.largestY, true);
+  ClearDevice();
+  DrawTitleLine();
+  HideMouse();
+  DrawKeyLine();
+  editor.toolbar->Draw();
+  TheSlideListView->Draw();
+  ShowMouse();
+}
+
+void FreeEverything() {
+  if (editor.toolbar != nullptr) editor.toolbar->Done(true);
+  editor.toolbar = nullptr;
+  DisposeSlideListView();
+  DisposePictureStore();
+  CloseRestoreStore(RestoreStore);
+  FreeStreamBuffer();
+}
+
+[[noreturn]] void End(int code) {
+  FreeEverything();
+  LeaveGraphics();
+  DosExit(code);
+}
+
+// The editor's temporary files stay locked while it runs, as the player's do.
+void LockTemporaryFiles() {
+  for (const char* name : {"picture.tmp", "restore.tmp"}) {
+    std::string path = TempDirectory + name;
+    if (LockTemporaryFile(path) == LockResult::HeldElsewhere) {
+      ReportError(path + " is in use by another program; give this one a temporary folder of its own (TEMP)");
+      DosExit(1);
+    }
+  }
+}
+
+std::string LoadFailure(uint16_t error) {
+  std::string reason;
+  if (error == 102) reason = "soubor nelze otevřít, nebo jeho délka\rnení násobkem 89 bajtů (délky snímku)";
+  else if (error == LoadOutOfMemory) reason = "na jeho snímky nestačí paměť";
+  else reason = "chyba čtení (chyba DOS " + std::to_string(error) + ")";
+  return Utf8ToKamenicky("Prezentaci nelze načíst:\r") + editor.path + "\r" + Utf8ToKamenicky(reason) + "\r" +
+         Utf8ToKamenicky("Editor začíná s prázdnou prezentací;\rsoubor zůstal, jak byl.");
+}
+
+// F2: true when the file now holds the slides.
+bool Save() {
+  if (editor.loadFailed) {
+    uint16_t answer = AskQuestion(Utf8ToKamenicky("Uložení"),
+                                  Utf8ToKamenicky("Soubor nebyl načten.\rPřepsat ho touto prezentací?"),
+                                  {Utf8ToKamenicky("~P~řepsat"), Utf8ToKamenicky("~Z~pět")}, HelpSaveQuestion);
+    if (answer != CommandOk) return false;
+  }
+  std::string problem = SavePresentation(editor.path);
+  if (!problem.empty()) {
+    MessageBox(problem);
+    return false;
+  }
+  editor.savedBytes = SlideBytes();
+  editor.loadFailed = false;
+  if (DosFileExists(RecoveryPath(editor.path))) DosDelete(RecoveryPath(editor.path));
+  DrawTitleLine();
+  return true;
+}
+
+// Esc: the end, after the question when there are unsaved changes.
+void AskToEnd() {
+  if (!Modified()) End(0);
+  uint16_t answer = AskQuestion(Utf8ToKamenicky("Konec"),
+                                Utf8ToKamenicky("Prezentace má neuložené změny.\rUložit je před koncem?"),
+                                {Utf8ToKamenicky("~U~ložit"), Utf8ToKamenicky("~N~eukládat"), Utf8ToKamenicky("~Z~pět")},
+                                HelpSaveQuestion);
+  if (answer == CommandOk && Save()) End(0);
+  if (answer == CommandEndSecond) End(0);
+}
+
+// F5: the player's playback from the current slide, then the editor's
+// screen and palette again.
+void Play() {
+  HideMouse();
+  // The pass follows the list from FirstSlide; the slides before the current
+  // one are left out for the pass only.
+  SlideNode* first = FirstSlide;
+  FirstSlide = TheSlideListView->currentNode;
+  ClearDevice();
+  PlayPresentation(false);
+  FirstSlide = first;
+  ClearEvent(InputEvent);
+  UseDialogLayout();
+  DrawScreen();
+}
+
+void ChangePicture() {
+  SlideNode* node = TheSlideListView->currentNode;
+  if (node == nullptr) return;
+  std::string folder = SlideDirectory(node->record);
+  if (folder.empty()) folder = FolderOfDosPath(editor.path);
+  if (ChoosePicture(folder, node->record)) DrawSlideList();
+}
+
+// A new slide before the current one, with the picture the chooser gives;
+// none when the chooser is left without one.
+void InsertPicture() {
+  if (InsertSlideBeforeCurrent() == nullptr) {
+    MessageBox(Utf8ToKamenicky("Na další snímek nestačí paměť."));
+    return;
+  }
+  DrawSlideList();
+  if (!ChoosePicture(FolderOfDosPath(editor.path), TheSlideListView->currentNode->record)) DeleteCurrentSlide();
+  DrawSlideList();
+}
+
+void ShowTopic(int16_t topic) {
+  ShowHelp(topic);
+  ClearEvent(InputEvent);
+}
+
+int16_t LastHelpTopic() {
+  int16_t topic = NewestHelpEntry().topic;
+  return topic != 0 ? topic : static_cast<int16_t>(HelpContentsTopic);
+}
+
+void HandleCommand(uint16_t command) {
+  switch (command) {
+    case CommandInsertPicture:
+    case CommandInsert: InsertPicture(); break;
+    case CommandChangePicture:
+      if (TheSlideListView->currentNode == TailSlide) InsertPicture();
+      else ChangePicture();
+      break;
+    case CommandDeleteSlide:
+    case CommandDelete:
+      if (DeleteCurrentSlide()) DrawSlideList();
+      break;
+    case CommandHelp: ShowTopic(static_cast<int16_t>(InputEvent.info2)); break;
+    case CommandSave: Save(); break;
+    case CommandPlay: Play(); break;
+    case CommandShowHelp: ShowTopic(HelpEditorKeys); break;
+    case CommandEnd: AskToEnd(); break;
+    default: break;
+  }
+}
+
+// The editor's own keys, taken before the view sees them; false for others.
+bool HandleEditorKey() {
+  switch (InputEvent.key) {
+    case KeyF1: ShowTopic(HelpEditorKeys); return true;
+    case KeyShiftF1: ShowTopic(HelpContentsTopic); return true;
+    case KeyAltF1: ShowTopic(LastHelpTopic()); return true;
+    case KeyF2: Save(); return true;
+    case KeyF5: Play(); return true;
+    case KeyEsc: AskToEnd(); return true;
+    default: return false;
+  }
+}
+
+void HandleEvent() {
+  if (InputEvent.kind == EventKey) {
+    int16_t key = InputEvent.key;
+    ClearEvent(InputEvent);
+    InputEvent.kind = EventKey;
+    InputEvent.key = key;
+    if (HandleEditorKey()) {
+      ClearEvent(InputEvent);
+      return;
+    }
+  }
+  bool toToolbar = (InputEvent.kind == EventMouse && MouseInside(editor.toolbar->Bounds())) ||
+                   (InputEvent.kind == EventKey && InputEvent.alt != 0);
+  if (toToolbar) editor.toolbar->HandleEvent();
+  if (InputEvent.kind == EventMouse || InputEvent.kind == EventKey) TheSlideListView->HandleEvent();
+  if (InputEvent.kind == EventCommand) {
+    uint16_t command = InputEvent.command;
+    ClearEvent(InputEvent);
+    HandleCommand(command);
+  }
+}
+
+// Offers the slides kept when the window was closed on unsaved changes.
+void OfferRecovery() {
+  const std::string recovery = RecoveryPath(editor.path);
+  if (!DosFileExists(recovery)) return;
+  uint16_t answer = AskQuestion(
+      Utf8ToKamenicky("Obnovení"),
+      Utf8ToKamenicky("Při zavření okna zůstaly neuložené změny\rv souboru ") + recovery +
+          Utf8ToKamenicky(".\rObnovit je? (Uloží se až klávesou F2.)"),
+      {Utf8ToKamenicky("~O~bnovit"), Utf8ToKamenicky("~Z~ahodit"), Utf8ToKamenicky("~N~echat")}, HelpSaveQuestion);
+  if (answer == CommandOk) {
+    uint16_t error = LoadPresentation(recovery);
+    if (error != 0) {
+      MessageBox(Utf8ToKamenicky("Obnovené změny nelze načíst."));
+      LoadPresentation(editor.path);
+    }
+    TheSlideListView->ShowList();
+  } else if (answer == CommandEndSecond) {
+    DosDelete(recovery);
+  }
+  DrawScreen();
+}
+
+}  // namespace
+
+bool AnswerInformationRequest(int argc, char** argv) {
+  if (argc < 2) return false;
+  if (std::strcmp(argv[1], "--version") == 0) {
+    std::printf("%s\n", Version);
+    return true;
+  }
+  if (std::strcmp(argv[1], "--help") != 0 && std::strcmp(argv[1], "-h") != 0) return false;
+  std::fputs(
+      "Usage: mrqedit [PRESENTATION]\n"
+      "       mrqedit --help | --version\n"
+      "\n"
+      "Edits a presentation of the MRQ player (a file of 89-byte slide records) on\n"
+      "the same emulated PC as mrq. Without a name it edits NOVA.MRQ in the current\n"
+      "folder; a file that does not exist yet is made by the first save.\n"
+      "\n"
+      "Keys: arrows, PgUp, PgDn move in the slide list; Enter edits a cell (the\n"
+      "picture opens the picture chooser, the effects their menus, the time its\n"
+      "dialog); Ins inserts a slide with a picture before the current one, Del\n"
+      "deletes it; F2 saves; F5 plays from the current slide (Esc stops); F1 help\n"
+      "on the keys, Shift+F1 the contents, Alt+F1 the last topic; Esc ends, asking\n"
+      "first when there are unsaved changes.\n"
+      "\n"
+      "A save writes a new file beside the presentation and renames it over the old\n"
+      "one, so a failed save leaves the old file as it was. When the window is\n"
+      "closed on unsaved changes they are kept in PRESENTATION.REC, which the next\n"
+      "start offers to recover.\n"
+      "\n"
+      "The emulated PC is set by the MRQ_* variables, as for mrq (see mrq(1)).\n",
+      stdout);
+  return true;
+}
+
+void RunEditor() {
+  ResetPlayer();  // every module's defaults, the directories first
+  AdapterKind adapter = DetectAdapter();
+  if (adapter == AdapterKind::None) {
+    TextWriteLine("Minimalni pozadovany mod EGA, program ukoncen !");
+    TextWriteLine();
+    DosExit(1);
+  }
+  if (ParamCount() > 1) {
+    ReportError("takes one presentation at most (see mrqedit --help)");
+    DosExit(2);
+  }
+  editor.path = PresentationPath.empty() ? DefaultPresentationName : PresentationPath;
+  if (ParamStr(1).size() > PresentationPath.size()) {
+    ReportError("the presentation's name is longer than the 79 characters the player reads");
+    DosExit(2);
+  }
+  LockTemporaryFiles();
+  if (EnterGraphics(adapter) != GraphOk) {
+    ReportError("the graphics mode cannot be set");
+    DosExit(1);
+  }
+  SetUpDirectories();
+  MemoryBudget budget;
+  if (!ComputeMemoryBudget(budget)) {
+    LeaveGraphics();
+    ReportError("not enough memory (MRQ_MEMORY) for the editor");
+    DosExit(1);
+  }
+  OpenStreamBuffer(budget.stream);
+  OpenRestoreStore(budget.restore, "restore.tmp", RestoreStore);
+  StartPictureStore(budget.picture);
+  StartInput();
+  DoubleClickTime = 50;  // a second press within half a second opens a cell or a folder
+  if (OpenProgramFonts() != FontOk) {
+    LeaveGraphics();
+    ReportError("cannot read the font file " + ProgramDirectory + FontFileName);
+    DosExit(1);
+  }
+  UseDialogLayout();
+  UseHelpViewer();
+  ScreenRect = Rect{0, 0, Graphics.largestX, Graphics.largestY};
+
+  CreateSlideListView();
+  editor.toolbar = new Toolbar(Rect{0, 21, S16(ListLeft + 1), S16(Graphics.largestY - 21)});
+  std::string failure;
+  if (DosFileExists(editor.path)) {
+    uint16_t error = LoadPresentation(editor.path);
+    if (error != 0) {
+      ClearSlideList();
+      editor.loadFailed = true;
+      failure = LoadFailure(error);
+    }
+  } else if (HostPath(editor.path).empty() || access(HostPath(editor.path).c_str(), F_OK) == 0) {
+    // An unknown drive, a folder or a device: nothing a save could replace.
+    editor.loadFailed = true;
+    failure = Utf8ToKamenicky("Prezentaci nelze načíst:\r") + editor.path +
+              Utf8ToKamenicky("\rnení soubor (složka, zařízení nebo neznámá jednotka).");
+  }
+  TheSlideListView->ShowList();
+  editor.savedBytes = SlideBytes();
+  DrawScreen();
+  if (!failure.empty()) MessageBox(failure);
+  OfferRecovery();
+
+  for (;;) {
+    GetEvent();
+    if (InputEvent.kind == EventNothing) continue;
+    HandleEvent();
+    if (Modified() != editor.titleModified) DrawTitleLine();
+  }
+}

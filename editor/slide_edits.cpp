@@ -1,0 +1,59 @@
+#include "editor/slide_edits.h"
+
+#include "platform/dos/memory_arena.h"
+#include "player/ui/slide_list_view.h"
+
+namespace {
+
+int16_t S16(int value) { return static_cast<int16_t>(value); }
+
+// The view's counters after the list changed: the count, the visible rows
+// (at most 20, as the view shows them), a top row that keeps the current
+// one in sight, and the scroll bar over the slides.
+void UpdateView() {
+  SlideListView& view = *TheSlideListView;
+  view.count = ListedSlides();
+  view.visibleRows = view.count < 21 ? view.count : 20;
+  if (view.currentIndex > view.count) view.currentIndex = view.count;
+  if (view.topIndex > view.currentIndex) view.topIndex = view.currentIndex;
+  if (view.currentIndex >= view.topIndex + view.visibleRows) view.topIndex = S16(view.currentIndex - view.visibleRows + 1);
+  if (view.topIndex > view.count - view.visibleRows + 1) view.topIndex = S16(view.count - view.visibleRows + 1);
+  if (view.topIndex < 1) view.topIndex = 1;
+  view.scrollBar->SetParams(S16(view.count - 1), S16(view.currentIndex - 1), 5);
+}
+
+}  // namespace
+
+int16_t ListedSlides() {
+  int count = 0;
+  for (SlideNode* node = FirstSlide; node != nullptr; node = node->next) ++count;
+  return S16(count);
+}
+
+SlideNode* InsertSlideBeforeCurrent() {
+  SlideNode* current = TheSlideListView->currentNode;
+  SlideNode* node = NewSlideNode(nullptr);
+  if (node == nullptr) return nullptr;
+  node->record.marked = 1;
+  node->previous = current->previous;
+  node->next = current;
+  if (current->previous != nullptr) current->previous->next = node;
+  current->previous = node;
+  if (FirstSlide == current) FirstSlide = node;
+  TheSlideListView->currentNode = node;
+  UpdateView();
+  return node;
+}
+
+bool DeleteCurrentSlide() {
+  SlideNode* node = TheSlideListView->currentNode;
+  if (node == nullptr || node == TailSlide) return false;
+  SlideNode* next = node->next;
+  next->previous = node->previous;
+  if (node->previous != nullptr) node->previous->next = next;
+  if (FirstSlide == node) FirstSlide = next;
+  FreeMemory(node, sizeof(SlideNode));
+  TheSlideListView->currentNode = next;
+  UpdateView();
+  return true;
+}
