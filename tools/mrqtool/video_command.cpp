@@ -1,5 +1,6 @@
 #include "tools/mrqtool/video_command.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -18,6 +19,7 @@
 #include "platform/dos/dos_file.h"
 #include "platform/dos/dos_process.h"
 #include "platform/dos/script.h"
+#include "platform/dos/text_screen.h"
 #include "platform/host/display.h"
 #include "platform/machine/machine.h"
 #include "player/base/slide_list.h"
@@ -485,6 +487,18 @@ int RunVideoCommand(int argc, char** argv) {
   const char* clock = std::getenv("MRQ_CLOCK");
   if (clock == nullptr || std::strncmp(clock, "virtual", 7) != 0) setenv("MRQ_CLOCK", "virtual", 1);
   UsePrivateTemporaryFolder();
+  // Keys come from MRQ_SCRIPT only: what is typed in the terminal would
+  // reach the show and change its timing from run to run. The terminal goes
+  // back to its own mode (Ctrl-C is then SIGINT, the machine's Ctrl-Break)
+  // and the machine starts again with stdin that brings nothing.
+  if (isatty(STDIN_FILENO) == 1) {
+    TextRestoreTerminal();
+    const int nothing = open("/dev/null", O_RDONLY);
+    if (nothing >= 0) {
+      dup2(nothing, STDIN_FILENO);
+      close(nothing);
+    }
+  }
   std::string program = "mrqtool", cyclic = "c";
   std::vector<char*> arguments = {program.data(), presentation.data()};
   if (run.options.passes > 1) arguments.push_back(cyclic.data());
