@@ -288,7 +288,9 @@ TEST_F(SlideListViewTest, ADoubleClickOpensTheCellsEditor) {
       {"mark", 280, ""},
       {"draw effect, OK", 350, "0.5 key Alt+d\n0.6 key Enter\n"},
       {"draw effect, Esc", 350, "0.5 key Alt+d\n0.6 key Esc\n"},
+      {"draw effect, Zpět", 350, "0.5 key Alt+d\n0.6 key Tab\n0.65 key Tab\n0.7 key Enter\n"},
       {"time", 450, "0.5 key Alt+e\n0.6 key Enter\n"},
+      {"time, Esc", 450, "0.5 key Alt+e\n0.6 key Esc\n"},
       {"erase effect", 550, "0.5 key Alt+d\n0.6 key Enter\n"},
   };
   for (const Case& c : cases) {
@@ -310,10 +312,12 @@ TEST_F(SlideListViewTest, ADoubleClickOpensTheCellsEditor) {
       EXPECT_EQ(slide.marked, 0);
     } else if (name == "draw effect, OK") {
       EXPECT_EQ(+slide.drawEffect, 8);
-    } else if (name == "draw effect, Esc") {
+    } else if (name == "draw effect, Esc" || name == "draw effect, Zpět") {
       EXPECT_EQ(+slide.drawEffect, 2 % 12 + 1);
     } else if (name == "time") {
       EXPECT_EQ(slide.time, 255);
+    } else if (name == "time, Esc") {
+      EXPECT_EQ(slide.time, 2) << "the time the dialog changed is put back";
     } else {
       EXPECT_EQ(+slide.eraseEffect, 8);
     }
@@ -329,6 +333,39 @@ TEST_F(SlideListViewTest, ADoubleClickOpensTheCellsEditor) {
     }
     EXPECT_EQ(unexpected, 0);
     EXPECT_GT(Differences(before, Screen()), 0);
+  }
+}
+
+// Clicks on the scroll bar (screen x 616 ... 636, y 48 ... 455): its report
+// moves the current slide by the bar's change.
+TEST_F(SlideListViewTest, TheScrollBarsArrowsAndPagesMoveTheCurrentSlide) {
+  Load(25);
+  View().Draw();
+  struct Case {
+    int y;
+    bool page;
+    int16_t current, top;
+  };
+  // The down arrow, the page below the thumb (5 slides), the up arrow.
+  for (const Case& c : {Case{450, false, 2, 1}, Case{300, true, 7, 1}, Case{55, false, 6, 1}}) {
+    SCOPED_TRACE(c.y);
+    std::string at = " 626 " + std::to_string(c.y) + "\n";
+    // One press: an arrow fires on it (and at every poll while it is held);
+    // a page area waits for the release, which the script gives.
+    if (c.page) Script("0.01 down left" + at + "0.02 up left" + at);
+    ClearEvent(InputEvent);
+    InputEvent.kind = EventMouse;
+    InputEvent.mouseAction = MouseLeftDown;
+    InputEvent.x = 626;
+    InputEvent.y = static_cast<int16_t>(c.y);
+    View().HandleEvent();
+    EXPECT_EQ(InputEvent.kind, EventNothing);
+    HandleFor(0.1);
+    EXPECT_EQ(View().currentIndex, c.current);
+    EXPECT_EQ(View().topIndex, c.top);
+    EXPECT_EQ(View().scrollBar->Value(), c.current - 1);
+    EXPECT_EQ(View().currentNode, View().NodeAt(c.current));
+    EXPECT_TRUE(Highlighted(c.current, 1));
   }
 }
 
