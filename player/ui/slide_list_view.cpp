@@ -22,8 +22,8 @@
 
 const TableColumn NumberColumnSpan{83, 118, 90, 89};
 const TableColumn ColumnSpans[6] = {
-    NumberColumnSpan,      {120, 263, 162, 127}, {265, 298, 272, 278},
-    {300, 419, 327, 310},  {421, 498, 448, 428}, {500, 619, 530, 510},
+    NumberColumnSpan,     {120, 263, 162, 127}, {265, 298, 272, 278},
+    {300, 419, 327, 310}, {421, 498, 448, 428}, {500, 619, 530, 510},
 };
 
 SlideListView* TheSlideListView = nullptr;
@@ -45,9 +45,7 @@ int16_t S16(int value) { return static_cast<int16_t>(value); }
 // The titles of the number column and of columns 1 to 5.
 const char* const ColumnTitles[6] = {"č.", "obrázek", "zn.", "vykreslení", "čas", "smazání"};
 
-Rect ViewBounds() {
-  return Rect{S16(ListLeft + 2), 21, Graphics.largestX, S16(Graphics.largestY - 21)};
-}
+Rect ViewBounds() { return Rect{S16(ListLeft + 2), 21, Graphics.largestX, S16(Graphics.largestY - 21)}; }
 
 Rect CellRect(int16_t row, int16_t column) {
   return Rect{ColumnSpans[column].x1, CellTop(row), ColumnSpans[column].x2, CellBottom(row)};
@@ -92,14 +90,24 @@ int16_t ColumnAt(int16_t x) {
 // down lands in the strip under the table.
 void SlideListView::ScrollRows(int16_t n) const {
   Rect r = rowsArea;
-  if (r.y2 > CellBottom(TableRows)) r.y2 = CellBottom(TableRows);
+  if (r.y2 > CellBottom(PageRows())) r.y2 = CellBottom(PageRows());
   ScrollRect(r, n);
 }
+
+// The cells of the last row end above the inner outline at y2 - 3.
+int16_t SlideListView::PageRows() const {
+  int rows = (bounds.y2 - 3 - CellBottom(0)) / 20;
+  if (rows > TableRows) rows = TableRows;
+  return S16(rows < 1 ? 1 : rows);
+}
+
+int16_t SlideListView::ShownRows() const { return visibleRows < PageRows() ? visibleRows : PageRows(); }
 
 SlideListView::SlideListView() : Window(ViewBounds()) {
   int16_t w = S16(bounds.x2 - bounds.x1);
   int16_t h = S16(bounds.y2 - bounds.y1);
-  scrollBar = new ScrollBar(Rect{S16(w - 23), 27, S16(w - 3), S16(h - 3)}, OptionVerticalBar | OptionReportWhileDragging);
+  scrollBar =
+      new ScrollBar(Rect{S16(w - 23), 27, S16(w - 3), S16(h - 3)}, OptionVerticalBar | OptionReportWhileDragging);
   Insert(scrollBar);
   MakeCurrent(scrollBar);
   rowsArea = Rect{S16(bounds.x1 + 4), S16(bounds.y1 + 31), S16(bounds.x2 - 24), S16(bounds.y2 - 4)};
@@ -145,8 +153,8 @@ void SlideListView::DrawRows() {
   SetTextAlign(LeftText, TopText);
   SetDrawColour(FrameColour);
   int16_t position = 1;
-  for (const SlideNode* node = FirstSlide; node != nullptr && position <= topIndex + TableRows - 1;
-       node = node->next, ++position) {
+  const int16_t last = S16(topIndex + PageRows() - 1);
+  for (const SlideNode* node = FirstSlide; node != nullptr && position <= last; node = node->next, ++position) {
     if (position >= topIndex) DrawRow(S16(position - topIndex + 1), position, node);
   }
 }
@@ -234,24 +242,25 @@ void SlideListView::TellScrollBar(int16_t d) {
 }
 
 void SlideListView::MoveCurrent(int16_t d) {
+  const int16_t shown = ShownRows();
   HideMouse();
   SwitchCurrentCell(false, true);
   int16_t b = S16(CurrentRow() + d);
-  if (b >= 1 && b <= visibleRows) {
+  if (b >= 1 && b <= shown) {
     currentIndex = S16(currentIndex + d);
-  } else if (b > visibleRows) {
+  } else if (b > shown) {
     if (d > count - currentIndex) d = S16(count - currentIndex);
     if (d != 0) {
       currentIndex = S16(currentIndex + d);
       if (d == 1) {
         ++topIndex;
         ScrollRows(-20);
-        ClearRow(TableRows);
-        DrawRow(TableRows, currentIndex, NodeAt(currentIndex));
+        ClearRow(shown);
+        DrawRow(shown, currentIndex, NodeAt(currentIndex));
       } else {
         topIndex = S16(topIndex + d);
-        if (topIndex > count - visibleRows + 1) topIndex = S16(count - visibleRows + 1);
-        RedrawRows(1, visibleRows);
+        if (topIndex > count - shown + 1) topIndex = S16(count - shown + 1);
+        RedrawRows(1, shown);
       }
     }
   } else {
@@ -268,7 +277,7 @@ void SlideListView::MoveCurrent(int16_t d) {
         if (topIndex < 1) topIndex = 1;
         // The rows are cleared before they are drawn again, so that no
         // text lands on another slide's.
-        RedrawRows(1, visibleRows);
+        RedrawRows(1, shown);
       }
     }
   }
@@ -343,7 +352,7 @@ void SlideListView::HandleMouse() {
   const uint8_t action = InputEvent.mouseAction;
   const int16_t column = ColumnAt(InputEvent.x);
   const int16_t row = S16((InputEvent.y - 32) / 20);
-  if (column != 0 && row >= 1 && row <= visibleRows && (column != currentColumn || row != CurrentRow())) {
+  if (column != 0 && row >= 1 && row <= ShownRows() && (column != currentColumn || row != CurrentRow())) {
     SwitchCurrentCell(false, true);
     currentColumn = column;
     int16_t d = S16(row - CurrentRow());
@@ -362,13 +371,13 @@ void SlideListView::HandleKey() {
       ActivateCell(currentColumn);
       break;
     case KeyPgUp:
-      MoveCurrent(currentIndex > 2 ? S16(-visibleRows) : S16(-1));
+      MoveCurrent(currentIndex > 2 ? S16(-ShownRows()) : S16(-1));
       break;
     case KeyUp:
       MoveCurrent(-1);
       break;
     case KeyPgDn:
-      MoveCurrent(count - currentIndex > 1 ? visibleRows : S16(1));
+      MoveCurrent(count - currentIndex > 1 ? ShownRows() : S16(1));
       break;
     case KeyDown:
       MoveCurrent(1);
@@ -404,24 +413,25 @@ void SlideListView::FollowScrollBar() {
   if (current > count) current = count;
   currentIndex = S16(current);
   currentNode = NodeAt(currentIndex);
+  const int16_t shown = ShownRows(), page = PageRows();
   if (currentIndex < topIndex) {
     int16_t d = S16(topIndex - currentIndex);
     topIndex = currentIndex;
-    if (d < visibleRows) {
+    if (d < shown) {
       ScrollRows(S16(20 * d));
       RedrawRows(1, d);
     } else {
-      RedrawRows(1, visibleRows);
+      RedrawRows(1, shown);
     }
   }
-  if (currentIndex - 19 > topIndex) {
-    int16_t d = S16(currentIndex - 19 - topIndex);
-    topIndex = S16(currentIndex - 19);
-    if (d < visibleRows) {
+  if (currentIndex - (page - 1) > topIndex) {
+    int16_t d = S16(currentIndex - (page - 1) - topIndex);
+    topIndex = S16(currentIndex - (page - 1));
+    if (d < shown) {
       ScrollRows(S16(-20 * d));
-      RedrawRows(S16(TableRows - d + 1), TableRows);
+      RedrawRows(S16(page - d + 1), page);
     } else {
-      RedrawRows(1, visibleRows);
+      RedrawRows(1, shown);
     }
   }
   SwitchCurrentCell(true, true);

@@ -48,8 +48,14 @@ class SlideListView : public Window {
   // current, a double click on the current cell edits it. The scroll bar's
   // reports move the current slide. Every key and mouse event is cleared.
   void HandleEvent() override;
-  // Draws the rows from the top index on, at most 20.
+  // Draws the rows from the top index on, at most PageRows.
   virtual void DrawRows();
+
+  // Rows of the table that fit inside the view: 20 on the 640 x 480
+  // screen, 13 on 640 x 350. The table shows the smaller of this and the
+  // visible rows, and pages by it.
+  int16_t PageRows() const;
+  int16_t ShownRows() const;
 
   // The node at a position counted from 1, or nullptr outside the list.
   SlideNode* NodeAt(int16_t position) const;
@@ -77,11 +83,11 @@ class SlideListView : public Window {
   int16_t currentColumn = 1;  // PictureColumn ... EraseEffectColumn
   int16_t currentIndex = 1;
   int16_t topIndex = 1;
-  int16_t count = 1;          // nodes including the blank last node
-  int16_t visibleRows = 1;    // count, at most 20
+  int16_t count = 1;        // nodes including the blank last node
+  int16_t visibleRows = 1;  // count, at most 20 (the player's counter; see ShownRows)
   SlideNode* currentNode = nullptr;
   ScrollBar* scrollBar = nullptr;
-  Rect rowsArea{};            // the part of the screen that scrolls with the rows
+  Rect rowsArea{};  // the part of the screen that scrolls with the rows
 
  private:
   int16_t CurrentRow() const { return static_cast<int16_t>(currentIndex - topIndex + 1); }

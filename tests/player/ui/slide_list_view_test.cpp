@@ -113,6 +113,45 @@ class EgaSlideListViewTest : public SlideListViewTest {
 
 TEST_F(EgaSlideListViewTest, BoundsOnEga) { ExpectBoundsWithListLeft0(Rect{2, 21, 639, 328}, Rect{614, 27, 634, 304}); }
 
+// On 640 x 350 the table holds the 13 rows that fit inside the view: it
+// pages and scrolls by them and draws nothing below the view.
+TEST_F(EgaSlideListViewTest, TheTableKeepsToTheRowsThatFitTheScreen) {
+  FillRectColour(6, Rect{0, 0, Graphics.largestX, Graphics.largestY});
+  const std::vector<uint8_t> desktopBelow = Screen();
+  Load(24);
+  EXPECT_EQ(View().visibleRows, 20) << "the counter the player keeps";
+  EXPECT_EQ(View().PageRows(), 13);
+  EXPECT_EQ(View().ShownRows(), 13);
+  const int width = Graphics.largestX + 1;
+  auto belowTheView = [&](const std::vector<uint8_t>& screen) {
+    return std::vector<uint8_t>(screen.begin() + (View().Bounds().y2 + 1) * width, screen.end());
+  };
+  struct Step {
+    int16_t key;
+    int16_t current, top;
+  };
+  View().Draw();
+  for (int i = 0; i < 12; ++i) Key(KeyDown);
+  for (const Step& step :
+       {Step{0, 13, 1}, Step{KeyDown, 14, 2}, Step{KeyPgDn, 25, 13}, Step{KeyPgUp, 12, 1}, Step{KeyPgUp, 1, 1}}) {
+    SCOPED_TRACE(step.current);
+    if (step.key != 0) Key(step.key);
+    EXPECT_EQ(View().currentIndex, step.current);
+    EXPECT_EQ(View().topIndex, step.top);
+    EXPECT_TRUE(Highlighted(static_cast<int16_t>(step.current - step.top + 1), 1));
+    EXPECT_EQ(belowTheView(Screen()), belowTheView(desktopBelow));
+  }
+  // The bar's report to the end scrolls the last slide into row 13.
+  ScrollReport(24);
+  EXPECT_EQ(View().currentIndex, 25);
+  EXPECT_EQ(View().topIndex, 13);
+  EXPECT_EQ(belowTheView(Screen()), belowTheView(desktopBelow));
+  // A click under the last row chooses nothing.
+  Script("0.1 down left 350 320\n0.2 up left 350 320\n");
+  HandleFor(0.5);
+  EXPECT_EQ(View().currentIndex, 25);
+}
+
 TEST_F(SlideListViewTest, NodeAtFindsEverySlideOfALongList) {
   Load(300);
   EXPECT_EQ(View().count, 301);
@@ -171,8 +210,8 @@ TEST_F(SlideListViewTest, MovesScrollTheRowsAndRedrawOnlyTheRowsThatCameIn) {
       {"Up on the first row below the top", toRow1Top2, KeyUp, 0, 1, 1, {1}},
       {"Up on the first slide", {}, KeyUp, 0, 1, 1, {}},
       {"PgUp at 2 moves by one", {KeyDown}, KeyPgUp, 0, 1, 1, {}},
-      {"PgUp further up", {KeyPgDn}, KeyPgUp, 0, 1, 1, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18,
-                                                       19, 20}},
+      {"PgUp further up", {KeyPgDn}, KeyPgUp, 0, 1, 1, {1,  2,  3,  4,  5,  6,  7,  8,  9,  10,
+                                                        11, 12, 13, 14, 15, 16, 17, 18, 19, 20}},
       {"PgDn", {}, KeyPgDn, 0, 21, 7, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20}},
       {"PgDn one before the blank slide moves by one", {KeyPgDn, KeyPgDn, KeyUp}, KeyPgDn, 0, 26, 7, {}},
       {"Down on the blank slide", {KeyPgDn, KeyPgDn}, KeyDown, 0, 26, 7, {}},
@@ -416,8 +455,8 @@ TEST_F(SlideListSceneTest, ACellEditedThroughTheDrawEffectMenuAndTheTimeDialog) 
   Script("0.1 snapshot " + Shot("slide_list_1") +
          "\n0.2 key Down\n0.3 key Right\n0.4 key Right\n0.5 key Enter\n0.6 key Alt+d\n0.7 snapshot " +
          Shot("slide_list_2") + "\n0.8 key Enter\n0.9 key Right\n1.0 key Enter\n1.1 key Alt+a\n1.2 key Del\n" +
-         "1.25 key Del\n1.3 key 4\n1.4 snapshot " + Shot("slide_list_3") + "\n1.5 key Enter\n1.6 snapshot " + Shot("slide_list_4") +
-         "\n1.7 key F10\n");
+         "1.25 key Del\n1.3 key 4\n1.4 snapshot " + Shot("slide_list_3") + "\n1.5 key Enter\n1.6 snapshot " +
+         Shot("slide_list_4") + "\n1.7 key F10\n");
   for (int events = 0; events < 20; ++events) {
     NextEvent();
     if (InputEvent.kind == EventKey && InputEvent.key == KeyF10) break;
