@@ -196,6 +196,24 @@ class VideoFormats(unittest.TestCase):
         black = next(ms for ms, image in shots[full + 1:] if not any(image))
         self.assertLessEqual(abs((dark - shown - 1) - (black - first_darker) * 60 / 1000), 1.0)
 
+    def test_keys_typed_in_the_terminal_change_nothing(self):
+        # Keys come from MRQ_SCRIPT only: a Space typed in a terminal on stdin
+        # would cut the first slide's wait short.
+        import pty
+        plain = self.show.video("plain.mkv", "--scale", "1")
+        self.assertEqual(plain.returncode, 0, plain.stderr)
+        leader, follower = pty.openpty()
+        try:
+            os.write(leader, b"    ")
+            typed = subprocess.run([MRQTOOL, "video", "SHOW.MRQ", "typed.mkv", "--scale", "1"], cwd=self.show.folder,
+                                   env=self.show.env, stdin=follower, capture_output=True, text=True, timeout=600)
+        finally:
+            os.close(follower)
+            os.close(leader)
+        self.assertEqual(typed.returncode, 0, typed.stderr)
+        self.assertEqual([f.tobytes() for f in decode(self.show.path("typed.mkv"), 640, 480)],
+                         [f.tobytes() for f in decode(self.show.path("plain.mkv"), 640, 480)])
+
     def test_passes_repeat_the_show(self):
         one = self.show.video("one.mkv", "--scale", "1")
         two = self.show.video("two.mkv", "--scale", "1", "--passes", "2")
