@@ -325,7 +325,11 @@ void SlideListView::ActivateCell(int16_t column) {
         menu->StoreValue(value);
         uint16_t effect;
         std::memcpy(&effect, value, sizeof effect);
-        (kind == DrawKind ? record.drawEffect : record.eraseEffect) = effect;
+        if (kind == DrawKind) {
+          record.drawEffect = effect;
+        } else {
+          record.eraseEffect = effect;
+        }
       }
       menu->Done(true);
       if (column == EraseEffectColumn || result == CommandOk) ShowEditedCell(column, CellText(record, column));
