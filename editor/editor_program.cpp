@@ -32,6 +32,7 @@
 #include "player/ui/button.h"
 #include "player/ui/help_history.h"
 #include "player/ui/help_window.h"
+#include "player/ui/hot_keys.h"
 #include "player/ui/layout.h"
 #include "player/ui/message_box.h"
 #include "player/ui/slide_list_view.h"
@@ -70,6 +71,20 @@ class Toolbar : public Window {
                          .title = Utf8ToKamenicky(item.title)}));
       y = S16(y + 36);
     }
+  }
+
+  // Alt and a button's hot letter: the button's command in the event.
+  bool TakeHotKey() {
+    View* child = FirstChild();
+    do {
+      auto* button = static_cast<Button*>(child);
+      if (HotKeyCode(button->Title()) == InputEvent.key) {
+        MakeCommandEvent(button->Command(), button, 0);
+        return true;
+      }
+      child = child->Next();
+    } while (child != FirstChild());
+    return false;
   }
 };
 
@@ -289,9 +304,8 @@ void HandleEvent() {
       return;
     }
   }
-  bool toToolbar = (InputEvent.kind == EventMouse && MouseInside(editor.toolbar->Bounds())) ||
-                   (InputEvent.kind == EventKey && InputEvent.alt != 0);
-  if (toToolbar) editor.toolbar->HandleEvent();
+  if (InputEvent.kind == EventKey && InputEvent.alt != 0) editor.toolbar->TakeHotKey();
+  if (InputEvent.kind == EventMouse && MouseInside(editor.toolbar->Bounds())) editor.toolbar->HandleEvent();
   if (InputEvent.kind == EventMouse || InputEvent.kind == EventKey) TheSlideListView->HandleEvent();
   if (InputEvent.kind == EventCommand) {
     uint16_t command = InputEvent.command;

@@ -107,10 +107,10 @@ std::string PictureFacts(const std::string& dosPath) {
   std::string text;
   PictureDescriptor descriptor;
   PictureReader reader = ReaderOfFormat(format);
-  if (reader.ReadHeader != nullptr) {
-    reader.ReadHeader(descriptor, dosPath);
-    text = "Formát: " + FormatName(format) + "\r" + std::to_string(descriptor.width) + " x " +
-           std::to_string(descriptor.height) + " bodů\rHloubka: " + std::to_string(descriptor.depth) + " bitů\r";
+  if (format != UnknownFormat) text = "Formát: " + FormatName(format) + "\r";
+  if (reader.ReadHeader != nullptr && reader.ReadHeader(descriptor, dosPath) == PictureOk) {
+    text += std::to_string(descriptor.width) + " x " + std::to_string(descriptor.height) + " bodů\rHloubka: " +
+            std::to_string(descriptor.depth) + " bitů\r";
   }
   int16_t result = format == UnknownFormat ? PictureUnknownFormat : LoadPicture(dosPath, false);
   TakeIoError();
@@ -326,7 +326,7 @@ class PictureChooser : public Dialog {
     if (!drawn) return;
     Rect saved;
     GetViewportRect(saved);
-    EnterOwnViewport();
+    SetViewportRect(bounds);  // a dialog of the whole screen: its bounds are screen coordinates
     DrawContents();
     SetViewportRect(saved);
   }

@@ -35,6 +35,7 @@ SlideNode* InsertSlideBeforeCurrent() {
   SlideNode* node = NewSlideNode(nullptr);
   if (node == nullptr) return nullptr;
   node->record.marked = 1;
+  node->record.time = 5;
   node->previous = current->previous;
   node->next = current;
   if (current->previous != nullptr) current->previous->next = node;

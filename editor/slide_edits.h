@@ -4,7 +4,8 @@
 
 #include "player/base/slide_list.h"
 
-// A new slide (blank record, marked, effects 1, time 0) linked before the
+// A new slide (blank record, marked, effects 1, 5 seconds, as mrqtool make
+// gives a picture without settings) linked before the
 // view's current node, which it becomes; nullptr when memory has run out.
 SlideNode* InsertSlideBeforeCurrent();
 
