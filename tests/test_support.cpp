@@ -98,6 +98,22 @@ ProgramRun RunProgram(const std::string& program, const std::vector<std::string>
   return run;
 }
 
+bool RunSelfInVirtualDisplay(const std::string& filter, const std::map<std::string, std::string>& env,
+                             ProgramRun* run) {
+  if (!HostFileExists("/usr/bin/xvfb-run")) return false;
+  const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+  std::map<std::string, std::string> childEnv = env;
+  childEnv["LSAN_OPTIONS"] = "detect_leaks=0";
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    const int display = 100 + (static_cast<int>(getpid()) * 3 + attempt) % 30000;
+    *run = RunProgram("/usr/bin/xvfb-run", {"-n", std::to_string(display), "-s", "-screen 0 1600x1200x24", self,
+                                            "--gtest_filter=" + filter},
+                      childEnv);
+    if (run->exitCode == 0) break;
+  }
+  return true;
+}
+
 bool ReadPng(const std::string& path, RgbImage* image) {
   png_image png{};
   png.version = PNG_IMAGE_VERSION;

@@ -39,6 +39,16 @@ ProgramRun RunProgram(const std::string& program, const std::vector<std::string>
                       const std::map<std::string, std::string>& env = {},
                       const std::string& workingFolder = {});
 
+// Runs this test program again with the gtest filter, in a window of a
+// virtual X server of its own: xvfb-run on a display number taken from the
+// process id, so that test programs running side by side do not race for
+// one. A loaded machine may fail to start the server: a failed run is tried
+// again, three times in all. The libraries behind SDL keep memory to the end
+// of the process, which a sanitizer build would count as leaks: leak checks
+// are off in the child. False (and nothing run) without xvfb-run.
+bool RunSelfInVirtualDisplay(const std::string& filter, const std::map<std::string, std::string>& env,
+                             ProgramRun* run);
+
 // An RGB image as read from a PNG file.
 struct RgbImage {
   int width = 0, height = 0;

@@ -388,25 +388,11 @@ TEST_F(Display, AScreenWithoutAWindowTurnsHeadlessWithOneLine) {
 // when that is there, else on the display it has, else it is skipped.
 constexpr const char* WindowChildVariable = "MRQ_DISPLAY_TEST_IN_XVFB";
 
-std::string SelfPath() {
-  char path[4096];
-  const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
-  return length > 0 ? std::string(path, static_cast<size_t>(length)) : std::string();
-}
-
 // True when the test ran in a child under xvfb-run; it then has judged it.
 bool RanUnderXvfb(const std::string& filter) {
-  if (std::getenv(WindowChildVariable) != nullptr || !HostFileExists("/usr/bin/xvfb-run")) return false;
-  // The X, D-Bus and GL libraries behind SDL keep some memory to the end of
-  // the process; a sanitizer build would count that as leaks of the test.
-  // On a loaded machine the X server may fail to start: try again when the
-  // test program never ran.
+  if (std::getenv(WindowChildVariable) != nullptr) return false;
   ProgramRun run;
-  for (int attempt = 0; attempt < 3; ++attempt) {
-    run = RunProgram("/usr/bin/xvfb-run", {"-a", SelfPath(), "--gtest_filter=" + filter},
-                     {{WindowChildVariable, "1"}, {"LSAN_OPTIONS", "detect_leaks=0"}});
-    if (run.out.find("[==========]") != std::string::npos) break;
-  }
+  if (!RunSelfInVirtualDisplay(filter, {{WindowChildVariable, "1"}}, &run)) return false;
   if (run.out.find("[  SKIPPED ]") != std::string::npos) {
     std::printf("window test skipped under xvfb-run:\n%s\n", run.out.c_str());
   }

@@ -429,20 +429,11 @@ TEST_F(HelpOnEgaTest, TheWindowFitsTheScreen) {
   EXPECT_EQ(NewestHelpEntry().line, 2);  // End to 15, PgUp by 14 to 1, Down to 2
 }
 
-// The same scene in a window of a virtual X server: the test program runs
-// itself under xvfb-run, tried again when the X server does not start; the
-// libraries behind SDL keep memory to the end, which is no leak of ours.
+// The same scene in a window of a virtual X server.
 TEST(HelpSceneWindow, SameSnapshotsInAWindow) {
   if (std::getenv("MRQ_UI_WINDOW") != nullptr) GTEST_SKIP() << "already in the window run";
-  if (!HostFileExists("/usr/bin/xvfb-run")) GTEST_SKIP() << "needs xvfb-run";
-  std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
   ProgramRun run;
-  for (int attempt = 0; attempt < 3; ++attempt) {
-    run =
-        RunProgram("/usr/bin/xvfb-run", {"-a", "-s", "-screen 0 1600x1200x24", self, "--gtest_filter=HelpSceneTest.*"},
-                   {{"MRQ_UI_WINDOW", "1"}, {"LSAN_OPTIONS", "detect_leaks=0"}});
-    if (run.out.find("[==========]") != std::string::npos) break;
-  }
+  if (!RunSelfInVirtualDisplay("HelpSceneTest.*", {{"MRQ_UI_WINDOW", "1"}}, &run)) GTEST_SKIP() << "needs xvfb-run";
   EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
   EXPECT_NE(run.out.find("[  PASSED  ] 1 test."), std::string::npos) << run.out;
 }

@@ -125,21 +125,12 @@ INSTANTIATE_TEST_SUITE_P(Adapters, ToolkitScene,
                          ::testing::Values(Scene{"vga", EmulatedAdapter::Vga}, Scene{"ega", EmulatedAdapter::Ega}),
                          [](const ::testing::TestParamInfo<Scene>& scene) { return std::string(scene.param.name); });
 
-// The same scene with the emulated screen in a window of a virtual X server:
-// this test program runs itself under xvfb-run. The X, D-Bus and GL
-// libraries behind SDL keep some memory to the end of the process, which a
-// sanitizer build would count as leaks; a loaded machine may fail to start
-// the X server, so the run is tried again when the program never ran.
+// The same scene with the emulated screen in a window of a virtual X server.
 TEST(ToolkitSceneWindow, SameSnapshotsInAWindow) {
   if (std::getenv("MRQ_UI_WINDOW") != nullptr) GTEST_SKIP() << "already in the window run";
-  if (!HostFileExists("/usr/bin/xvfb-run")) GTEST_SKIP() << "needs xvfb-run";
-  std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
   ProgramRun run;
-  for (int attempt = 0; attempt < 3; ++attempt) {
-    run = RunProgram("/usr/bin/xvfb-run", {"-a", "-s", "-screen 0 1600x1200x24", self,
-                                           "--gtest_filter=Adapters/ToolkitScene.*"},
-                     {{"MRQ_UI_WINDOW", "1"}, {"LSAN_OPTIONS", "detect_leaks=0"}});
-    if (run.out.find("[==========]") != std::string::npos) break;
+  if (!RunSelfInVirtualDisplay("Adapters/ToolkitScene.*", {{"MRQ_UI_WINDOW", "1"}}, &run)) {
+    GTEST_SKIP() << "needs xvfb-run";
   }
   EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
   EXPECT_NE(run.out.find("[  PASSED  ] 2 tests."), std::string::npos) << run.out;
