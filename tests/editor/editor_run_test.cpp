@@ -97,6 +97,23 @@ TEST_F(EditorRun, MenusAndHelpPutTheScreenBackAsItWas) {
   for (const char* name : {"help", "menu_erase"}) ExpectGolden(name);
 }
 
+TEST_F(EditorRun, HelpOfTheChooserAndOfTheQuestion) {
+  // F1 in the chooser and in the question before the end opens their topics;
+  // Alt+F1 in the list opens the topic read last.
+  ProgramRun run = Edit(
+      "0.5 key Ins\n1.0 key F1\n"
+      "1.5 snapshot @help_chooser\n"
+      "1.8 key Esc\n2.1 key Esc\n"
+      "2.4 key Right\n2.7 key Enter\n3.0 key Esc\n3.3 key F1\n"
+      "3.8 snapshot @help_question\n"
+      "4.1 key Esc\n4.4 key Esc\n4.7 key Alt+F1\n"
+      "5.2 snapshot @help_last\n"
+      "5.5 key Esc\n5.8 key Esc\n6.1 key Alt+n\n");
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(ReadHostFile(Presentation()), original);
+  for (const char* name : {"help_chooser", "help_question", "help_last"}) ExpectGolden(name);
+}
+
 TEST_F(EditorRun, PlayingFromTheCurrentSlideReturnsToTheSameScreen) {
   ProgramRun run = Edit(
       "0.5 key Down\n"
