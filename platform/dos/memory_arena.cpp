@@ -5,6 +5,8 @@
 #include <iterator>
 #include <map>
 
+#include "platform/dos/machine_config.h"
+
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
 #define MRQ_ARENA_POISON 1
@@ -64,7 +66,7 @@ void Unpoison(void* start, uint32_t bytes) {
 }
 
 [[noreturn]] void ArenaFault(const char* what) {
-  std::fprintf(stderr, "mrq: memory arena: %s\n", what);
+  std::fprintf(stderr, "%s: memory arena: %s\n", ProgramName(), what);
   std::abort();
 }
 

@@ -327,7 +327,8 @@ void ServiceHostInput() {
   uint64_t lastInput = 0;
   if (!host.windowClosed && Machine().clock == ClockKind::Virtual && !HostWindowOpen() &&
       ScriptInputOver(&lastInput) && now > lastInput + IdleAfterScriptMs) {
-    std::fprintf(stderr, "mrq: no input for an hour of emulated time after the script; ending as with Esc\n");
+    std::fprintf(stderr, "%s: no input for an hour of emulated time after the script; ending as with Esc\n",
+                 ProgramName());
     host.windowClosed = true;
   }
   // After the window is closed the program sees Esc whenever it looks,
