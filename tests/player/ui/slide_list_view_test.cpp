@@ -468,18 +468,12 @@ TEST_F(SlideListSceneTest, ACellEditedThroughTheDrawEffectMenuAndTheTimeDialog) 
   for (int n = 1; n <= 4; ++n) ExpectGolden("slide_list_" + std::to_string(n));
 }
 
-// The same scene in a window of a virtual X server: the test program runs
-// itself under xvfb-run, tried again when the X server does not start.
+// The same scene in a window of a virtual X server.
 TEST(SlideListSceneWindow, SameSnapshotsInAWindow) {
   if (std::getenv("MRQ_UI_WINDOW") != nullptr) GTEST_SKIP() << "already in the window run";
-  if (!HostFileExists("/usr/bin/xvfb-run")) GTEST_SKIP() << "needs xvfb-run";
-  std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
   ProgramRun run;
-  for (int attempt = 0; attempt < 3; ++attempt) {
-    run = RunProgram("/usr/bin/xvfb-run",
-                     {"-a", "-s", "-screen 0 1600x1200x24", self, "--gtest_filter=SlideListSceneTest.*"},
-                     {{"MRQ_UI_WINDOW", "1"}, {"LSAN_OPTIONS", "detect_leaks=0"}});
-    if (run.out.find("[==========]") != std::string::npos) break;
+  if (!RunSelfInVirtualDisplay("SlideListSceneTest.*", {{"MRQ_UI_WINDOW", "1"}}, &run)) {
+    GTEST_SKIP() << "needs xvfb-run";
   }
   EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
   EXPECT_NE(run.out.find("[  PASSED  ] 1 test."), std::string::npos) << run.out;
