@@ -48,6 +48,10 @@ class EditorRun : public ::testing::Test {
     }
     WriteHostFile(scratch.File("edit.script"), script);
     env["MRQ_DRIVE_C"] = scratch.path();
+    // The temporary files on the scratch drive, so that runs side by side
+    // do not share them.
+    mkdir(scratch.File("temp").c_str(), 0755);
+    env["TEMP"] = "C:\\temp";
     env["MRQ_CLOCK"] = "virtual";
     env["MRQ_SCRIPT"] = scratch.File("edit.script");
     return RunProgram("mrqedit", args, env, scratch.path());

@@ -87,11 +87,16 @@ TEST_F(EditorRun, MenusAndHelpPutTheScreenBackAsItWas) {
       "3.5 snapshot @help\n"
       "3.8 key Esc\n"
       "4.3 snapshot @after_help\n"
-      "4.6 key Right\n4.9 key Right\n5.2 key Enter\n"
-      "5.7 snapshot @menu_erase\n"
-      "6.0 key Esc\n6.3 key Esc\n");
+      // OK on the slide's own effect draws the cell anew, and only the cell.
+      "4.4 key Enter\n4.8 key Enter\n"
+      "5.3 snapshot @after_ok\n"
+      "5.6 key Right\n5.9 key Right\n6.2 key Enter\n"
+      "6.7 snapshot @menu_erase\n"
+      "7.0 key Esc\n7.3 key Esc\n");
   EXPECT_EQ(run.exitCode, 0) << run.err;
   EXPECT_EQ(DifferencesOutside("on_cell", "after_menu", 0, 0, -1, -1), 0);
+  // Slide 2's draw effect cell: columns 298 to 418, rows 20 pixels high from 53.
+  EXPECT_EQ(DifferencesOutside("on_cell", "after_ok", 298, 73, 418, 93), 0);
   EXPECT_EQ(DifferencesOutside("after_menu", "after_help", 0, 0, -1, -1), 0);
   EXPECT_EQ(ReadHostFile(Presentation()), original);
   for (const char* name : {"help", "menu_erase"}) ExpectGolden(name);
