@@ -17,6 +17,7 @@ struct Process {
   std::vector<std::string> parameters;  // Kamenicky; [0] is the program
   std::string programHostPath;
   std::vector<void (*)()> exitSteps;
+  int exitCode = -1;  // while DosExit runs its steps
 };
 
 Process* process = nullptr;
@@ -81,6 +82,7 @@ std::vector<std::string> EnvironmentStrings() {
 
 void DosExit(int code) {
   Process& state = State();
+  state.exitCode = code;
   // Each step is taken off before it runs, so a step that ends the program
   // itself does not run again.
   while (!state.exitSteps.empty()) {
@@ -93,6 +95,8 @@ void DosExit(int code) {
 }
 
 void AtDosExit(void (*step)()) { State().exitSteps.push_back(step); }
+
+int DosExitCode() { return State().exitCode; }
 
 void ReportError(const std::string& text) {
   std::string shown = text;

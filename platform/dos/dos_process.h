@@ -26,6 +26,8 @@ std::vector<std::string> EnvironmentStrings();
 
 // Registers a step for DosExit; steps run in reverse order of registration.
 void AtDosExit(void (*step)());
+// The code DosExit is ending the program with, for its steps; -1 before.
+int DosExitCode();
 
 // One line on stderr after the program's name, for an error that ends the
 // program. The text is in the program's code page; control characters are

@@ -29,6 +29,7 @@ constexpr int32_t InfiniteWaitTenths = 25500;
 bool slideShown = false;
 // 1-based position in the list of the slide being shown, for the diagnosis.
 int slidePosition = 0;
+void (*slideObserver)(int markedPosition) = nullptr;
 
 // Why the picture at path could not be loaded, from the loader's result
 // code; a file that cannot be opened is not recognised either, so that is
@@ -93,15 +94,19 @@ void ResetPreviousSlide() {
   PreviousTime = 0;
 }
 
+void SetSlideObserver(void (*turn)(int markedPosition)) { slideObserver = turn; }
+
 PassEnd PlayPresentation(bool cyclic) {
   if (TheSlideListView == nullptr || TheSlideListView->currentNode == nullptr) return PassEnd::Completed;
   ResetPreviousSlide();
   bool aborted = false;
   slideShown = false;
   slidePosition = 0;
+  int markedPosition = 0;
   for (SlideNode* node = FirstSlide; node != nullptr && !aborted; node = node->next) {
     const SlideRecord& record = node->record;
     ++slidePosition;
+    if (record.marked != 0 && slideObserver != nullptr) slideObserver(++markedPosition);
     aborted = ShowSlide(SlideDirectory(record) + SlideName(record), record.marked != 0, record.drawEffect,
                         record.time, record.eraseEffect);
   }

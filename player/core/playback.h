@@ -14,6 +14,11 @@ extern uint8_t PreviousTime;
 // Start-up step and start of every pass: erase effect 1, time 0.
 void ResetPreviousSlide();
 
+// For a program that follows the show (a recording): called when a marked
+// slide's turn comes, with its position among the pass's marked slides
+// (from 1); nullptr for none.
+void SetSlideObserver(void (*turn)(int markedPosition));
+
 // How a pass over the slide list ended.
 enum class PassEnd { Completed, Aborted };
 

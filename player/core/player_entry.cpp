@@ -22,6 +22,8 @@
 
 namespace {
 
+bool (*passObserver)(int passesEnded) = nullptr;
+
 // Bytes of free memory the player leaves to the system.
 constexpr int32_t MemoryReserve = 100000;
 
@@ -69,6 +71,8 @@ std::string UpperCaseLetters(std::string text) {
 }
 
 }  // namespace
+
+void SetPassObserver(bool (*another)(int passesEnded)) { passObserver = another; }
 
 void ExitWithMessage(int kind) {
   LeaveGraphics();
@@ -145,10 +149,12 @@ void RunPlayer() {
   TheSlideListView->ShowList();
 
   bool cyclic = CyclicParameter == "C";
+  int passes = 0;
   do {
     // After Esc the temporary files and the buffers stay as they are.
     if (PlayPresentation(cyclic) == PassEnd::Aborted) ExitWithMessage(EndNormal);
-  } while (cyclic);
+    ++passes;
+  } while (cyclic && (passObserver == nullptr || passObserver(passes)));
   DisposeSlideListView();
   DisposePictureStore();
   CloseRestoreStore(RestoreStore);

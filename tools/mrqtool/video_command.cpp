@@ -358,15 +358,9 @@ void OnFrames(const ShownFrames& frames) {
   }
   run.width = frames.width;
   run.height = frames.height;
-  WatchShow(frames.nowMs, changed, frames.colours);
+  WatchShow(frames.nowMs, changed);
   EndForeverWait(frames.nowMs);
   EndStillShow(frames.nowMs, changed);
-  // A cyclic show ends after its last pass as after Esc, the video where
-  // that pass ended.
-  if (run.options.passes > 1 && PassesEnded() >= run.options.passes && run.limitMs == UINT64_MAX) {
-    run.limitMs = frames.nowMs;
-    StoreBiosKey(EscKey);
-  }
 
   // A frame at the very moment of a presenting step is certain only once
   // time has gone on: the show may end at that moment.
@@ -437,8 +431,21 @@ int Finish() {
 
 // The player ends through DosExit: the video is finished on the way out and
 // its result becomes the exit code.
+// The show's end. A show that ended by a fault of its own (too little memory
+// for the player, exit code 1) gives no video.
 void FinishAtExit() {
-  if (!run.finished) DosExit(Finish());
+  if (run.finished) return;
+  if (DosExitCode() > 0) {
+    run.finished = true;
+    SetFrameObserver(nullptr);
+    AbandonVideoPipeline();
+    if (run.progress) std::fputs("\r\033[K", stderr);
+    RemoveOwnFiles();
+    std::fprintf(stderr, "mrqtool: video: %s: the show ended with exit code %d; nothing was written\n",
+                 run.options.out.c_str(), DosExitCode());
+    return;
+  }
+  DosExit(Finish());
 }
 
 // An end while the show is still in graphics mode (Ctrl-C, SIGTERM, SIGHUP:
@@ -510,7 +517,7 @@ int RunVideoCommand(int argc, char** argv) {
   settings.scale = run.options.scale;
   settings.framesPerSecond = run.options.framesPerSecond;
   StartVideoPipeline(settings);
-  StartShowWatch();
+  StartShowWatch(run.options.passes);
   SetFrameObserver(OnFrames);
   AtDosExit(FinishAtExit);
   // A file size limit makes writes fail (and the partial file go) instead

@@ -1,12 +1,9 @@
 #include "tools/mrqtool/video_show.h"
 
-#include <algorithm>
-#include <cstring>
-
 #include "platform/dos/script.h"
-#include "player/base/palettes.h"
 #include "player/base/slide_list.h"
 #include "player/core/playback.h"
+#include "player/core/player_entry.h"
 
 namespace {
 
@@ -16,43 +13,31 @@ constexpr uint8_t InfiniteTime = 255;
 struct Watch {
   int slide = 0;
   int passesEnded = 0;
-  bool defaultShown = false;     // the screen showed the default palette at the last step
-  bool pictureShown = false;     // the screen showed the loaded picture's palette at the last step
+  int passes = 1;                // the passes to play
   bool infiniteWait = false;     // PreviousTime was 255 with no change of the screen since
   uint64_t infiniteSince = 0;
 };
 
 Watch watch;
 
-// The colours a palette of the player shows once set (6-bit DAC values).
-ScreenColours ShownColours(const RgbColour* palette) {
-  ScreenColours colours{};
-  for (int i = 0; i < 16; ++i) {
-    const uint8_t rgb[3] = {palette[i].red, palette[i].green, palette[i].blue};
-    for (int c = 0; c < 3; ++c) colours.rgb[i][c] = static_cast<uint8_t>((rgb[c] / 4 * 255 + 31) / 63);
-  }
-  return colours;
-}
+void SlideTurn(int markedPosition) { watch.slide = markedPosition; }
 
-bool SameColours(const ScreenColours& a, const ScreenColours& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+bool AnotherPass(int passesEnded) {
+  watch.passesEnded = passesEnded;
+  watch.slide = 0;
+  return passesEnded < watch.passes;
+}
 
 }  // namespace
 
-void StartShowWatch() { watch = Watch{}; }
+void StartShowWatch(int passes) {
+  watch = Watch{};
+  watch.passes = passes;
+  SetSlideObserver(SlideTurn);
+  SetPassObserver(AnotherPass);
+}
 
-void WatchShow(uint64_t nowMs, bool screenChanged, const ScreenColours& colours) {
-  // A slide's draw starts with its picture's palette; a pass ends with the
-  // default palette.
-  static const ScreenColours defaults = ShownColours(DefaultPalette.data());
-  const bool defaultShown = SameColours(colours, defaults);
-  const bool pictureShown = !defaultShown && SameColours(colours, ShownColours(PicturePalette.data()));
-  if (pictureShown && !watch.pictureShown) watch.slide = std::min(watch.slide + 1, WatchedSlideCount());
-  if (defaultShown && !watch.defaultShown && watch.slide > 0) {
-    ++watch.passesEnded;
-    watch.slide = 0;
-  }
-  watch.pictureShown = pictureShown;
-  watch.defaultShown = defaultShown;
+void WatchShow(uint64_t nowMs, bool screenChanged) {
   if (PreviousTime != InfiniteTime || screenChanged) {
     watch.infiniteWait = false;
   } else if (!watch.infiniteWait) {

@@ -4,23 +4,21 @@
 
 #include <cstdint>
 
-#include "platform/host/screen_image.h"
-
-// Start-up step, before the player starts.
-void StartShowWatch();
+// Start-up step, before the player starts: the player tells the watch each
+// marked slide's turn and each pass's end; a cyclic show ends by the normal
+// end after passes passes.
+void StartShowWatch(int passes);
 
 // Called at every step in which frames are shown: the emulated time, whether
-// the screen changed since the last call, and the colours it shows.
-void WatchShow(uint64_t nowMs, bool screenChanged, const ScreenColours& colours);
+// the screen changed since the last call.
+void WatchShow(uint64_t nowMs, bool screenChanged);
 
-// The slide on the screen now, counted by the palettes the screen shows (a
-// slide's draw starts with its picture's colours; 0 before the first), and
-// how many marked slides the presentation has.
+// The marked slide whose turn it is (from 1; 0 before the first), and how
+// many marked slides the presentation has.
 int WatchedSlide();
 int WatchedSlideCount();
 
-// Passes that have ended: a pass ends when the player puts the default
-// palette back after its last slide.
+// Passes that have ended.
 int PassesEnded();
 
 // True when the show waits for a key that no script gives: a slide of the
