@@ -137,7 +137,7 @@ void OpenDisplay() {
   if (display.windowWanted) {
     std::string reason;
     if (!StartHostVideo(&reason) || !OpenHostWindow(width, height, &reason)) {
-      std::fprintf(stderr, "mrq: no window can be opened (%s), running without one\n", reason.c_str());
+      std::fprintf(stderr, "%s: no window can be opened (%s), running without one\n", ProgramName(), reason.c_str());
       display.windowWanted = false;
     }
   }
@@ -172,7 +172,7 @@ void StartDisplay() {
   if (display.windowWanted && Machine().videoExplicit) {
     std::string reason;
     if (!StartHostVideo(&reason)) {
-      std::fprintf(stderr, "mrq: MRQ_VIDEO=window: no window can be opened (%s)\n", reason.c_str());
+      std::fprintf(stderr, "%s: MRQ_VIDEO=window: no window can be opened (%s)\n", ProgramName(), reason.c_str());
       DosExit(2);
     }
   }
@@ -197,12 +197,12 @@ void SetFrameObserver(FrameObserver observer) { display.observer = observer; }
 bool WriteSnapshot(const std::string& hostPath) {
   RgbFrame frame;
   if (!CaptureScreen(&frame)) {
-    std::fprintf(stderr, "mrq: snapshot %s: no graphics screen is shown\n", hostPath.c_str());
+    std::fprintf(stderr, "%s: snapshot %s: no graphics screen is shown\n", ProgramName(), hostPath.c_str());
     return false;
   }
   std::string reason;
   if (!WritePngFile(hostPath, frame, &reason)) {
-    std::fprintf(stderr, "mrq: snapshot %s: %s\n", hostPath.c_str(), reason.c_str());
+    std::fprintf(stderr, "%s: snapshot %s: %s\n", ProgramName(), hostPath.c_str(), reason.c_str());
     return false;
   }
   return true;

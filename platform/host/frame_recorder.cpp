@@ -48,7 +48,7 @@ void Write(Recorder& state, const QueuedFrame& queued) {
   std::lock_guard<std::mutex> guard(state.lock);
   if (state.failureSaid) return;
   state.failureSaid = true;
-  std::fprintf(stderr, "mrq: MRQ_RECORD: %s: %s\n", queued.path.c_str(), reason.c_str());
+  std::fprintf(stderr, "%s: MRQ_RECORD: %s: %s\n", ProgramName(), queued.path.c_str(), reason.c_str());
 }
 
 void WriterLoop(Recorder* state) {
@@ -88,8 +88,8 @@ void RecordFrame(std::string hostPath, int width, int height, const std::vector<
   if (state.queue.size() >= QueueLimit) {
     // Under the virtual clock the wait costs the show no time.
     if (!state.slowSaid && Machine().clock == ClockKind::Real) {
-      std::fputs("mrq: MRQ_RECORD: frames come faster than they can be written; the show waits for them\n",
-                 stderr);
+      std::fprintf(stderr, "%s: MRQ_RECORD: frames come faster than they can be written; the show waits for them\n",
+                   ProgramName());
       state.slowSaid = true;
     }
     state.changed.wait(guard, [&state] { return state.queue.size() < QueueLimit; });

@@ -20,7 +20,8 @@ constexpr const char* UsageText =
     "       mrqtool render PICTURE OUT.png\n"
     "       mrqtool list PRESENTATION\n"
     "       mrqtool make PRESENTATION [--raw] [--dir DIR] PICTURE[:draw=N][:time=S][:erase=N][:unmarked] ...\n"
-    "       mrqtool video PRESENTATION OUT.{mp4,webm,gif,apng,mkv}\n"
+    "       mrqtool video PRESENTATION OUT.{mp4,webm,gif,apng,mkv} [--scale N] [--fps 60|30] [--from SLIDE]\n"
+    "                     [--passes N] [--lossless]\n"
     "       mrqtool prepare [options] PICTURE...\n"
     "       mrqtool --help | --version\n";
 
