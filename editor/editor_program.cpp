@@ -27,6 +27,7 @@
 #include "player/display/restore_store.h"
 #include "player/input/events.h"
 #include "player/input/key_codes.h"
+#include "player/input/keyboard.h"
 #include "player/input/mouse.h"
 #include "player/pictures/picture_loader.h"
 #include "player/ui/button.h"
@@ -224,6 +225,7 @@ void Play() {
   ClearDevice();
   PlayPresentation(false);
   FirstSlide = first;
+  FlushKeys();  // the Esc that stopped the show, and keys typed during it, are not for the editor
   ClearEvent(InputEvent);
   UseDialogLayout();
   DrawScreen();
