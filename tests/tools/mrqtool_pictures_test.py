@@ -56,6 +56,7 @@ def main():
         base.putpalette([0, 0, 0, 255, 255, 255] * 128)
         base.putdata([(x // 4 + y // 4) % 2 for y in range(32) for x in range(40)])
         base.save(path_of('good.gif'), interlace=False)
+        base.save(path_of('interlaced.gif'), interlace=True)
         base.save(path_of('deflate.tif'), compression='tiff_adobe_deflate')
         base.save(path_of('packbits.tif'), compression='packbits')
         base.convert('RGB').save(path_of('good.bmp'))
@@ -98,6 +99,12 @@ def main():
             if code != 0:
                 lines = rendered.stderr.strip().splitlines()
                 check(len(lines) == 1 and reason in lines[0], 'render %s: stderr %r' % (name, rendered.stderr))
+
+        # An interlaced GIF loads and says so; a plain one does not.
+        for name, interlaced in (('interlaced.gif', 'yes'), ('good.gif', None)):
+            result, fields = info_of(mrqtool, path_of(name), temp)
+            check(result.returncode == 0 and fields.get('interlaced') == interlaced,
+                  'info %s: exit %d, interlaced=%r' % (name, result.returncode, fields.get('interlaced')))
 
         # A show's temporary files in the current folder stay as they are,
         # even with the show's own TEMP; a "picture.tmp" that could not be
