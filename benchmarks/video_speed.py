@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Speed of mrqtool video and of MRQ_RECORD, measured (not a test).
 
-usage: benchmark_video.py MRQTOOL MRQ [--scale N]
+usage: video_speed.py MRQTOOL MRQ [--scale N]
 
 Makes a show of about 40 s of emulated time from full-screen pictures (noise
 dithered in 16 colours, the hardest case for the codecs, and flat drawings),
