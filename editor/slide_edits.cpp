@@ -8,16 +8,17 @@ namespace {
 int16_t S16(int value) { return static_cast<int16_t>(value); }
 
 // The view's counters after the list changed: the count, the visible rows
-// (at most 20, as the view shows them), a top row that keeps the current
-// one in sight, and the scroll bar over the slides.
+// (at most 20, as ShowList counts them), a top row that keeps the current
+// one among the rows the view shows, and the scroll bar over the slides.
 void UpdateView() {
   SlideListView& view = *TheSlideListView;
   view.count = ListedSlides();
   view.visibleRows = view.count < 21 ? view.count : 20;
+  int16_t shown = view.ShownRows();
   if (view.currentIndex > view.count) view.currentIndex = view.count;
   if (view.topIndex > view.currentIndex) view.topIndex = view.currentIndex;
-  if (view.currentIndex >= view.topIndex + view.visibleRows) view.topIndex = S16(view.currentIndex - view.visibleRows + 1);
-  if (view.topIndex > view.count - view.visibleRows + 1) view.topIndex = S16(view.count - view.visibleRows + 1);
+  if (view.currentIndex >= view.topIndex + shown) view.topIndex = S16(view.currentIndex - shown + 1);
+  if (view.topIndex > view.count - shown + 1) view.topIndex = S16(view.count - shown + 1);
   if (view.topIndex < 1) view.topIndex = 1;
   view.scrollBar->SetParams(S16(view.count - 1), S16(view.currentIndex - 1), 5);
 }

@@ -6,7 +6,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "tests/editor/editor_fixture.h"
 
@@ -210,6 +212,28 @@ TEST_F(EditorRun, BlankLastSlideStaysAndCannotBeDeleted) {
                         "2.6 key F2\n3.0 key Esc\n");
   EXPECT_EQ(run.exitCode, 0) << run.err;
   EXPECT_EQ(ReadHostFile(Presentation()), "");
+}
+
+TEST_F(EditorRun, InsertAndDeleteKeepTheCurrentSlideInSightOnTheEgaScreen) {
+  // Sixteen slides: more than the 13 rows of the 640 x 350 table. A slide
+  // inserted before the blank last one becomes current in the last row;
+  // after deleting slide 16 above it, the inserted one is current there.
+  std::vector<std::string> args = {"make", "LONG.MRQ"};
+  for (int i = 0; i < 16; ++i) args.push_back(i % 2 == 0 ? "pics/A.PCX" : "pics/C.BMP");
+  ASSERT_EQ(RunProgram("mrqtool", args, Drive(), scratch.path()).exitCode, 0);
+  ProgramRun run = Edit(
+      "0.5 key PgDn\n0.8 key PgDn\n1.1 key Ins\n1.6 key Enter\n2.1 key b\n2.6 key Enter\n"
+      "3.1 snapshot @ega_inserted\n"
+      "3.4 key Up\n3.7 key Del\n"
+      "4.2 snapshot @ega_deleted\n"
+      "4.5 key F2\n4.9 key Esc\n",
+      {"LONG.MRQ"}, {{"MRQ_ADAPTER", "ega"}});
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  std::string listed = List("LONG.MRQ").out;
+  EXPECT_EQ(std::count(listed.begin(), listed.end(), '\n'), 16) << listed;
+  EXPECT_NE(listed.find("15\tA.PCX\t"), std::string::npos) << listed;
+  EXPECT_NE(listed.find("16\tB.GIF\t"), std::string::npos) << listed;
+  for (const char* name : {"ega_inserted", "ega_deleted"}) ExpectGolden(name);
 }
 
 TEST_F(EditorRun, RecoveryFileIsOfferedAtTheNextStart) {
