@@ -1,5 +1,6 @@
 #include "editor/editor_program.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -12,9 +13,9 @@
 #include "platform/dos/codepage.h"
 #include "platform/dos/dos_file.h"
 #include "platform/dos/dos_process.h"
-#include "platform/dos/file_lock.h"
 #include "platform/dos/text_screen.h"
 #include "platform/graphics/graphics.h"
+#include "platform/host/host_input.h"
 #include "player/base/directories.h"
 #include "player/base/slide_list.h"
 #include "player/core/playback.h"
@@ -163,17 +164,6 @@ void FreeEverything() {
   DosExit(code);
 }
 
-// The editor's temporary files stay locked while it runs, as the player's do.
-void LockTemporaryFiles() {
-  for (const char* name : {"picture.tmp", "restore.tmp"}) {
-    std::string path = TempDirectory + name;
-    if (LockTemporaryFile(path) == LockResult::HeldElsewhere) {
-      ReportError(path + " is in use by another program; give this one a temporary folder of its own (TEMP)");
-      DosExit(1);
-    }
-  }
-}
-
 std::string LoadFailure(uint16_t error) {
   std::string reason;
   if (error == 102) reason = "soubor nelze otevřít, nebo jeho délka\rnení násobkem 89 bajtů (délky snímku)";
@@ -316,6 +306,24 @@ void HandleEvent() {
   }
 }
 
+// The window was closed: unsaved changes go to the recovery file, which the
+// next start offers, and the editor ends.
+[[noreturn]] void KeepChangesAndEnd() {
+  if (!Modified()) End(0);
+  const std::string recovery = RecoveryPath(editor.path);
+  std::string problem = SavePresentation(recovery);
+  FreeEverything();
+  LeaveGraphics();
+  if (!problem.empty()) {
+    std::replace(problem.begin(), problem.end(), '\r', ' ');
+    ReportError("the window was closed on unsaved changes, and they cannot be kept in " + recovery + ": " + problem);
+    DosExit(1);
+  }
+  ReportError("the window was closed on unsaved changes; they are kept in " + recovery +
+              ", which the next start offers");
+  DosExit(0);
+}
+
 // Offers the slides kept when the window was closed on unsaved changes.
 void OfferRecovery() {
   const std::string recovery = RecoveryPath(editor.path);
@@ -439,6 +447,9 @@ void RunEditor() {
 
   for (;;) {
     GetEvent();
+    // Every modal run ends on the Esc a closed window sends; here the editor
+    // tells that Esc from a typed one.
+    if (HostWindowClosed()) KeepChangesAndEnd();
     if (InputEvent.kind == EventNothing) continue;
     HandleEvent();
     if (Modified() != editor.titleModified) DrawTitleLine();

@@ -337,6 +337,8 @@ void ServiceHostInput() {
   host.serving = false;
 }
 
+bool HostWindowClosed() { return host.windowClosed; }
+
 uint64_t NextHostInputMs() {
   const uint64_t now = EmulatedMs();
   uint64_t next = NoInputDue;

@@ -36,6 +36,12 @@ void HandleHostEvent(const SDL_Event& event);
 // around the key. Later script events wait until the key is up.
 void ServiceHostInput();
 
+// True once the window has been closed (or, with the virtual clock and no
+// window, once the script's input has been over for an hour): from then on
+// the program finds Esc whenever it looks at the keyboard, and can tell that
+// Esc from a typed one by asking here.
+bool HostWindowClosed();
+
 constexpr unsigned ModifierLeadMs = 10;
 constexpr unsigned KeyHoldMs = 50;
 

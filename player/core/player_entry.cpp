@@ -51,18 +51,6 @@ std::string PresentationFailure(uint16_t error) {
   return "read error (DOS error " + std::to_string(error) + ")";
 }
 
-// The temporary files stay locked while the player runs; a second player
-// with the same temporary folder ends before it touches them.
-void LockTemporaryFiles() {
-  for (const char* name : {"picture.tmp", "restore.tmp"}) {
-    std::string path = TempDirectory + name;
-    if (LockTemporaryFile(path) == LockResult::HeldElsewhere) {
-      ReportError(path + " is in use by another player; give this one a temporary folder of its own (TEMP)");
-      DosExit(1);
-    }
-  }
-}
-
 std::string UpperCaseLetters(std::string text) {
   for (char& c : text) {
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
@@ -73,6 +61,16 @@ std::string UpperCaseLetters(std::string text) {
 }  // namespace
 
 void SetPassObserver(bool (*another)(int passesEnded)) { passObserver = another; }
+
+void LockTemporaryFiles() {
+  for (const char* name : {"picture.tmp", "restore.tmp"}) {
+    std::string path = TempDirectory + name;
+    if (LockTemporaryFile(path) == LockResult::HeldElsewhere) {
+      ReportError(path + " is in use by another program; give this one a temporary folder of its own (TEMP)");
+      DosExit(1);
+    }
+  }
+}
 
 void ExitWithMessage(int kind) {
   LeaveGraphics();

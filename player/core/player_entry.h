@@ -32,5 +32,10 @@ bool ComputeMemoryBudget(MemoryBudget& budget);
 // the normal end. nullptr (the player's own): until Esc.
 void SetPassObserver(bool (*another)(int passesEnded));
 
+// Locks "picture.tmp" and "restore.tmp" in the temporary directory for as
+// long as the program runs; when another program (a second player sharing
+// the folder) holds them, one line and exit code 1, before graphics mode.
+void LockTemporaryFiles();
+
 // The whole run of the player, after the emulated PC has started.
 [[noreturn]] void RunPlayer();

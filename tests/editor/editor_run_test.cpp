@@ -264,6 +264,22 @@ TEST_F(EditorRun, RecoveryFileIsOfferedAtTheNextStart) {
   EXPECT_FALSE(HostFileExists(recovery));
 }
 
+TEST_F(EditorRun, ClosedWindowKeepsUnsavedChangesInTheRecoveryFile) {
+  // Without a window the run counts as closed an hour after the script's
+  // last input; the mark of slide 1 is off by then.
+  ProgramRun run = Edit("0.5 key Right\n0.8 key Enter\n");
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_NE(run.err.find("they are kept in PREZ.MRQ.REC"), std::string::npos) << run.err;
+  EXPECT_EQ(ReadHostFile(Presentation()), original);
+  std::string expected = original;
+  expected[MarkedAt] = 0;
+  EXPECT_EQ(ReadHostFile(Presentation() + ".REC"), expected);
+  // Without changes nothing is kept.
+  run = Edit("0.5 key Right\n", {"OTHER.MRQ"});
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_FALSE(HostFileExists(scratch.File("OTHER.MRQ.REC")));
+}
+
 // A save into a folder the user may not write: the program runs as nobody.
 TEST_F(EditorRun, SaveIntoAReadOnlyFolderKeepsTheFileAndSaysWhy) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root to run the editor as another user";

@@ -2,7 +2,7 @@
 """Checks what `cmake --install` puts on the PATH and that the installed
 commands run for a user without TEMP and TMP.
 
-bin/ holds mrq, mrqtool, mrq-setup and mrq-credits (no generic names), the
+bin/ holds mrq, mrqtool, mrqedit, mrq-setup and mrq-credits (no generic names), the
 programs keep their own names in lib/mrq, the man pages of the four commands
 are in share/man/man1, and an installed mrq started without TEMP and TMP
 shows its pictures from a private per-user folder instead of making one
@@ -58,11 +58,11 @@ def main():
             return sorted(os.listdir(folder)) if os.path.isdir(folder) else []
 
         commands = listing('bin')
-        check(commands == ['mrq', 'mrq-credits', 'mrq-setup', 'mrqtool'], 'bin/ holds %r' % commands)
+        check(commands == ['mrq', 'mrq-credits', 'mrq-setup', 'mrqedit', 'mrqtool'], 'bin/ holds %r' % commands)
         programs = set(listing('lib', 'mrq'))
-        check({'mrq', 'mrqtool', 'setup', 'credits'} <= programs, 'lib/mrq holds %r' % sorted(programs))
+        check({'mrq', 'mrqtool', 'mrqedit', 'setup', 'credits'} <= programs, 'lib/mrq holds %r' % sorted(programs))
         pages = listing('share', 'man', 'man1')
-        check(pages == ['mrq-credits.1', 'mrq-setup.1', 'mrq.1', 'mrqtool.1'], 'man1 holds %r' % pages)
+        check(pages == ['mrq-credits.1', 'mrq-setup.1', 'mrq.1', 'mrqedit.1', 'mrqtool.1'], 'man1 holds %r' % pages)
         for page in pages:
             with open(os.path.join(prefix, 'share', 'man', 'man1', page), encoding='utf-8') as f:
                 text = f.read()

@@ -269,7 +269,7 @@ TEST(PlayerEntry, TemporaryFilesInUseByAnotherPlayerEndTheRunAtOnce) {
     close(fd);
     EXPECT_EQ(run.exitCode, 1) << name;
     EXPECT_EQ(run.out, "") << name;
-    EXPECT_NE(run.err.find(std::string(name) + " is in use by another player"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find(std::string(name) + " is in use by another program"), std::string::npos) << run.err;
     EXPECT_EQ(ReadHostFile(folder.File(std::string("tmp/") + name)), "the other player's");
   }
   ProgramRun free = RunPlayer({folder.File("show.mrq")}, {{"MRQ_CLOCK", "virtual"}, {"TEMP", folder.File("tmp")}});
