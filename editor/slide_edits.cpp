@@ -1,6 +1,5 @@
 #include "editor/slide_edits.h"
 
-#include "platform/dos/memory_arena.h"
 #include "player/ui/slide_list_view.h"
 
 namespace {
@@ -12,7 +11,7 @@ int16_t S16(int value) { return static_cast<int16_t>(value); }
 // one among the rows the view shows, and the scroll bar over the slides.
 void UpdateView() {
   SlideListView& view = *TheSlideListView;
-  view.count = ListedSlides();
+  view.count = SlideCount();
   view.visibleRows = view.count < 21 ? view.count : 20;
   int16_t shown = view.ShownRows();
   if (view.currentIndex > view.count) view.currentIndex = view.count;
@@ -25,36 +24,19 @@ void UpdateView() {
 
 }  // namespace
 
-int16_t ListedSlides() {
-  int count = 0;
-  for (SlideNode* node = FirstSlide; node != nullptr; node = node->next) ++count;
-  return S16(count);
-}
-
 SlideNode* InsertSlideBeforeCurrent() {
-  SlideNode* current = TheSlideListView->currentNode;
-  SlideNode* node = NewSlideNode(nullptr);
+  SlideNode* node = InsertSlideBefore(TheSlideListView->currentNode);
   if (node == nullptr) return nullptr;
   node->record.marked = 1;
   node->record.time = 5;
-  node->previous = current->previous;
-  node->next = current;
-  if (current->previous != nullptr) current->previous->next = node;
-  current->previous = node;
-  if (FirstSlide == current) FirstSlide = node;
   TheSlideListView->currentNode = node;
   UpdateView();
   return node;
 }
 
 bool DeleteCurrentSlide() {
-  SlideNode* node = TheSlideListView->currentNode;
-  if (node == nullptr || node == TailSlide) return false;
-  SlideNode* next = node->next;
-  next->previous = node->previous;
-  if (node->previous != nullptr) node->previous->next = next;
-  if (FirstSlide == node) FirstSlide = next;
-  FreeMemory(node, sizeof(SlideNode));
+  SlideNode* next = RemoveSlide(TheSlideListView->currentNode);
+  if (next == nullptr) return false;
   TheSlideListView->currentNode = next;
   UpdateView();
   return true;

@@ -13,5 +13,3 @@ SlideNode* InsertSlideBeforeCurrent();
 // node; the next node becomes current. False when nothing was deleted.
 bool DeleteCurrentSlide();
 
-// Nodes in the list the view shows, the blank last node included.
-int16_t ListedSlides();

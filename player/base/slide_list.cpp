@@ -71,6 +71,29 @@ void ClearSlideList() {
   slideCount = 1;
 }
 
+SlideNode* InsertSlideBefore(SlideNode* node) {
+  SlideNode* fresh = NewSlideNode(nullptr);
+  if (fresh == nullptr) return nullptr;
+  fresh->previous = node->previous;
+  fresh->next = node;
+  if (node->previous != nullptr) node->previous->next = fresh;
+  node->previous = fresh;
+  if (FirstSlide == node) FirstSlide = fresh;
+  ++slideCount;
+  return fresh;
+}
+
+SlideNode* RemoveSlide(SlideNode* node) {
+  if (node == nullptr || node == TailSlide) return nullptr;
+  SlideNode* next = node->next;
+  next->previous = node->previous;
+  if (node->previous != nullptr) node->previous->next = next;
+  if (FirstSlide == node) FirstSlide = next;
+  DisposeSlideNode(node);
+  --slideCount;
+  return next;
+}
+
 void ResetSlideList() {
   FirstSlide = nullptr;
   TailSlide = nullptr;

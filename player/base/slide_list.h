@@ -53,6 +53,13 @@ void FreeSlideList();
 // Frees all nodes and leaves the list with one blank node (count 1).
 void ClearSlideList();
 
+// A new node with a blank record linked before node (which is in the list),
+// or nullptr when memory has run out; the count includes it.
+SlideNode* InsertSlideBefore(SlideNode* node);
+// Unlinks and frees node, unless it is the blank last node; returns the node
+// after it, or nullptr when nothing was removed.
+SlideNode* RemoveSlide(SlideNode* node);
+
 // Start-up step, with a new arena: no list at all (the nodes of an earlier
 // arena are forgotten, not freed).
 void ResetSlideList();

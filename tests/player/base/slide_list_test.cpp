@@ -84,6 +84,35 @@ class SlideListTest : public ::testing::Test {
   ScratchFolder scratch;
 };
 
+// Inserting and removing nodes keeps the links and the count, and the blank
+// last node cannot be removed.
+TEST_F(SlideListTest, InsertAndRemoveKeepTheCount) {
+  ClearSlideList();
+  uint32_t freeBefore = FreeMemory();
+  SlideNode* tail = TailSlide;
+  SlideNode* first = InsertSlideBefore(tail);
+  ASSERT_NE(first, nullptr);
+  SlideNode* second = InsertSlideBefore(tail);
+  SlideNode* zeroth = InsertSlideBefore(first);
+  EXPECT_EQ(SlideCount(), 4);
+  EXPECT_EQ(FirstSlide, zeroth);
+  EXPECT_EQ(zeroth->next, first);
+  EXPECT_EQ(first->next, second);
+  EXPECT_EQ(second->next, tail);
+  EXPECT_EQ(tail->previous, second);
+  EXPECT_EQ(RemoveSlide(tail), nullptr);
+  EXPECT_EQ(RemoveSlide(zeroth), first);
+  EXPECT_EQ(FirstSlide, first);
+  EXPECT_EQ(first->previous, nullptr);
+  EXPECT_EQ(RemoveSlide(second), tail);
+  EXPECT_EQ(first->next, tail);
+  EXPECT_EQ(SlideCount(), 2);
+  RemoveSlide(first);
+  EXPECT_EQ(FirstSlide, tail);
+  EXPECT_EQ(SlideCount(), 1);
+  EXPECT_EQ(FreeMemory(), freeBefore);
+}
+
 TEST_F(SlideListTest, LoadsRecordsInFileOrder) {
   struct Case {
     int records;
