@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -162,11 +163,29 @@ PlaneBitsTable PlaneBitsOfPicture(uint16_t pixelClass) {
   return bits;
 }
 
-// Converts the collected rows and hands them to the picture store in one write.
+// The planar rows of several batches, gathered on the host side so that the
+// picture store gets them in writes of up to 65535 bytes: a store that spills
+// into its file then opens the file once a write, not once a batch. A batch
+// never exceeds the stream buffer, so one always fits.
+struct StagedRows {
+  std::array<uint8_t, UINT16_MAX> bytes;
+  uint32_t used = 0;
+};
+
+StagedRows staged;
+
+void WriteStagedRows() {
+  if (staged.used > 0) WritePictureStore(staged.bytes.data(), static_cast<uint16_t>(staged.used));
+  staged.used = 0;
+}
+
+// Converts the collected rows into the staged rows.
 void FlushBatch() {
-  uint8_t* output = StreamBuffer.buffer + load.inputShare;
-  load.converter(StreamBuffer.buffer, load.pendingRows, load.decodedRowBytes, load.width, load.planeBits, output);
-  WritePictureStore(output, static_cast<uint16_t>(load.pendingRows * load.planarRowBytes));
+  const uint32_t batchBytes = static_cast<uint32_t>(load.pendingRows) * load.planarRowBytes;
+  if (staged.used + batchBytes > staged.bytes.size()) WriteStagedRows();
+  load.converter(StreamBuffer.buffer, load.pendingRows, load.decodedRowBytes, load.width, load.planeBits,
+                 staged.bytes.data() + staged.used);
+  staged.used += batchBytes;
   load.storedRows += load.pendingRows;
   load.pendingRows = 0;
   load.fillPosition = 0;
@@ -199,6 +218,7 @@ void PlacedRowSink(const uint8_t* rowData, uint16_t rowNumber) {
 // always holds the whole picture.
 void CompleteStore() {
   if (load.pendingRows > 0) FlushBatch();
+  WriteStagedRows();
   uint8_t* output = StreamBuffer.buffer + load.inputShare;
   std::memset(output, 0, static_cast<size_t>(load.rowsPerBatch) * load.planarRowBytes);
   while (load.storedRows < load.height) {
@@ -262,6 +282,8 @@ int16_t LoadPictureWith(const PictureReader& reader, const std::string& path, bo
   RewritePictureStore();
   if (descriptor.interlaced) CompleteStore();
   result = DeliverRows(reader, descriptor, path, pixelClass == 8);
+  // The batches converted before a failed decode reach the store as well.
+  WriteStagedRows();
   if (result == PictureOk && !descriptor.interlaced) CompleteStore();
   EndPictureStoreAccess();
   if (result != PictureOk) return result;

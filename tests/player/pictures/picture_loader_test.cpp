@@ -193,7 +193,9 @@ TEST_F(PictureLoaderTest, RowsAreWrittenInBatches) {
   // 640 pixels, 32000-byte buffer: shares 6400, 16000, 21332 and 26181 bytes.
   // For 8 bits: full batches of 33 rows, then a shorter one. An 8-bit
   // picture is tall enough here to be decoded again for the conversion pass,
-  // where the fake reader sees the store's positions.
+  // where the fake reader sees the store's positions. The store gets as many
+  // whole batches at a time as fit 65535 bytes, written when the next batch
+  // would not fit; the rest comes once the decode is over.
   const Case cases[] = {{1, 76, 480}, {4, 49, 480}, {8, 33, 6600}, {24, 13, 480}};
   for (const Case& c : cases) {
     fake = FakePicture();
@@ -202,11 +204,19 @@ TEST_F(PictureLoaderTest, RowsAreWrittenInBatches) {
     fake.rowsDelivered = c.height;
     ASSERT_EQ(LoadPictureWith(FakeReader, "x", false), 0);
     ASSERT_EQ(fake.storePositions.size(), c.height);
-    uint32_t fullBatches = c.height / c.rowsPerBatch;
+    uint32_t pending = 0, staged = 0, written = 0;  // rows
     for (uint32_t r = 0; r < c.height; ++r) {
-      uint32_t written = r + 1u == c.height ? c.height : std::min((r + 1) / c.rowsPerBatch, fullBatches) * c.rowsPerBatch;
+      if (++pending == c.rowsPerBatch || r + 1u == c.height) {
+        if ((staged + pending) * 320 > 65535) {
+          written += staged;
+          staged = 0;
+        }
+        staged += pending;
+        pending = 0;
+      }
       ASSERT_EQ(fake.storePositions[r], static_cast<int32_t>(written * 320)) << "depth " << c.depth << " row " << r;
     }
+    EXPECT_EQ(PictureStoreSize(), static_cast<int32_t>(c.height) * 320) << "depth " << c.depth;
   }
 }
 
