@@ -1,6 +1,7 @@
 #include "player/pictures/bmp_reader.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "platform/dos/memory_arena.h"
@@ -12,6 +13,11 @@ namespace {
 constexpr int16_t HeaderWindow = 1000;
 constexpr uint16_t HeaderBytes = 54;
 constexpr uint32_t Os2HeaderSize = 12;
+
+// Rows are read in chunks of up to this many bytes, straight from the file
+// into the host-side chunk (a read larger than the window bypasses it).
+constexpr uint32_t ChunkBytes = UINT16_MAX;
+std::array<uint8_t, ChunkBytes> chunk;
 
 // What the first 54 bytes say about the picture.
 struct Layout {
@@ -104,21 +110,34 @@ int16_t DecodeRows(PictureDescriptor& descriptor, const std::string& path) {
   Layout layout;
   const int16_t result = ReadFileHeader(header) ? ParseHeader(header, layout) : PictureTruncated;
   if (result != PictureOk) return result;
+  // The row buffer is taken as the decode always took it, but the rows come
+  // from the host-side chunk: many rows a read, straight from the file.
   const ArenaBlock row(RowBufferBytes(PixelClassOf(layout.bits), layout.width));
   if (row.Empty()) return PictureNoMemory;
-  // Bottom-up files hold the picture's top row last.
-  int64_t position = layout.dataOffset;
-  int64_t step = layout.stride;
-  if (!layout.topDown) {
-    position += static_cast<int64_t>(layout.height - 1) * layout.stride;
-    step = -step;
-  }
   const auto stride = static_cast<uint16_t>(layout.stride);
-  for (uint16_t r = 0; r < layout.height; ++r, position += step) {
-    if (position + stride > PictureFileSize()) return PictureTruncated;
-    SeekPictureFile(static_cast<int32_t>(position));
-    if (!ReadPictureExactly(row.Data(), stride)) return PictureTruncated;
-    descriptor.rowSink(row.Data(), r);
+  const uint32_t rowsPerChunk = ChunkBytes / stride;
+  // Bottom-up files hold the picture's top row last.
+  const bool upward = !layout.topDown;
+  const int64_t fileSize = PictureFileSize();
+  auto rowPosition = [&](uint32_t r) {
+    const int64_t index = upward ? layout.height - 1 - static_cast<int64_t>(r) : r;
+    return layout.dataOffset + index * layout.stride;
+  };
+  uint32_t chunkEnd = 0;   // the rows before it have been read
+  int64_t chunkStart = 0;  // file position of the chunk's first byte
+  for (uint32_t r = 0; r < layout.height; ++r) {
+    const int64_t position = rowPosition(r);
+    if (position + stride > fileSize) return PictureTruncated;
+    if (r >= chunkEnd) {
+      // Rows from r on, as many as fit the chunk and lie wholly in the file.
+      uint32_t count = std::min<uint32_t>(rowsPerChunk, layout.height - r);
+      if (!upward) count = static_cast<uint32_t>(std::min<int64_t>(count, (fileSize - position) / stride));
+      chunkEnd = r + count;
+      chunkStart = upward ? rowPosition(chunkEnd - 1) : position;
+      SeekPictureFile(static_cast<int32_t>(chunkStart));
+      if (!ReadPictureExactly(chunk.data(), static_cast<uint16_t>(count * stride))) return PictureTruncated;
+    }
+    descriptor.rowSink(chunk.data() + (position - chunkStart), static_cast<uint16_t>(r));
   }
   return PictureOk;
 }

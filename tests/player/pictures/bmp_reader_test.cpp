@@ -152,6 +152,28 @@ TEST_F(BmpReaderTest, FileCutShortFailsOnTheFirstRowRead) {
   EXPECT_TRUE(Sink().rows.empty());
 }
 
+TEST_F(BmpReaderTest, RowsSpanningManyReadsComeWholeAndInOrder) {
+  // 1000 x 50 at 24 bits: 3000-byte rows, many reads of several rows each.
+  // A top-down file cut inside row 30 delivers rows 0 to 29 and then fails.
+  struct Case {
+    int32_t height;
+    size_t keptRows;  // rows wholly in the file
+  };
+  const Case cases[] = {{50, 50}, {-50, 50}, {-50, 30}};
+  for (const Case& c : cases) {
+    const BmpLayout layout{1000, c.height, 24};
+    const auto rows = RandomRows(layout, 3);
+    std::string file = BmpFile(layout, rows);
+    if (c.keptRows < rows.size()) file.resize(LittleEndian32(reinterpret_cast<const uint8_t*>(file.data()) + 10) + c.keptRows * 3000 + 7);
+    const std::string path = Write("rows.bmp", file);
+    PictureDescriptor descriptor;
+    ASSERT_EQ(Bmp.ReadHeader(descriptor, path), PictureOk);
+    EXPECT_EQ(Decode(Bmp, path, descriptor), c.keptRows < rows.size() ? PictureTruncated : PictureOk) << c.height;
+    ASSERT_EQ(Sink().rows.size(), c.keptRows) << c.height;
+    for (size_t r = 0; r < c.keptRows; ++r) ASSERT_EQ(Sink().rows[r], rows[r]) << c.height << " row " << r;
+  }
+}
+
 TEST_F(BmpReaderTest, RefusedFilesAndLayouts) {
   const BmpLayout plain{4, 2, 8};
   const std::string good = BmpFile(plain, RandomRows(plain, 2));
