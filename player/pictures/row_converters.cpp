@@ -1,5 +1,6 @@
 #include "player/pictures/row_converters.h"
 
+#include <array>
 #include <cstring>
 
 #include "player/pictures/colour_reduction.h"
@@ -44,6 +45,29 @@ void ConvertRows(const uint8_t* input, uint16_t rowCount, uint16_t inputRowBytes
   }
 }
 
+// GreyLevel by look-ups: the weighted sum from one table per component and
+// the level of every sum. Three multiplies and a division a pixel would keep
+// the multiplier busy; the tables take loads instead, and fit the first-level cache.
+struct GreyTables {
+  std::array<uint16_t, 256> red, green, blue;
+  std::array<uint8_t, 25501> levelOfSum;
+};
+
+constexpr GreyTables MakeGreyTables() {
+  GreyTables tables = {};
+  for (uint32_t c = 0; c < 256; ++c) {
+    tables.red[c] = static_cast<uint16_t>(30 * c);
+    tables.green[c] = static_cast<uint16_t>(59 * c);
+    tables.blue[c] = static_cast<uint16_t>(11 * c);
+  }
+  for (uint32_t sum = 0; sum < tables.levelOfSum.size(); ++sum) {
+    tables.levelOfSum[sum] = static_cast<uint8_t>(sum / 1600);
+  }
+  return tables;
+}
+
+constexpr GreyTables Grey = MakeGreyTables();
+
 }  // namespace
 
 uint32_t PlaneBitsOf(uint8_t screenColour) { return PlaneBits[screenColour & 15]; }
@@ -83,6 +107,6 @@ void ConvertRgbRows(const uint8_t* input, uint16_t rowCount, uint16_t inputRowBy
   for (int level = 0; level < 16; ++level) bitsOfLevel[level] = bits[level];
   ConvertRows(input, rowCount, inputRowBytes, width, output, [&bitsOfLevel](const uint8_t* in, uint32_t x) {
     const uint8_t* pixel = in + 3 * x;
-    return bitsOfLevel[GreyLevel(pixel[2], pixel[1], pixel[0])];
+    return bitsOfLevel[Grey.levelOfSum[Grey.red[pixel[2]] + Grey.green[pixel[1]] + Grey.blue[pixel[0]]] & 15];
   });
 }
