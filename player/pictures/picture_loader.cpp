@@ -141,14 +141,6 @@ int16_t CountColours(const PictureReader& reader, PictureDescriptor& descriptor,
   return result;
 }
 
-// The conversion pass: the rows the analysis pass kept, or a second decode.
-int16_t DeliverRows(const PictureReader& reader, PictureDescriptor& descriptor, const std::string& path,
-                    bool analysed) {
-  if (!analysed || !kept.keeping) return reader.DecodeRows(descriptor, path);
-  for (size_t i = 0; i < kept.numbers.size(); ++i) descriptor.rowSink(kept.bytes.data() + i * load.width, kept.numbers[i]);
-  return PictureOk;
-}
-
 // What the converter looks up once the colours are placed: the screen
 // colour of every nibble, palette index or grey level. 1-bit rows need none.
 PlaneBitsTable PlaneBitsOfPicture(uint16_t pixelClass) {
@@ -179,11 +171,11 @@ void WriteStagedRows() {
   staged.used = 0;
 }
 
-// Converts the collected rows into the staged rows.
-void FlushBatch() {
+// Converts the collected rows, which begin at input, into the staged rows.
+void FlushBatch(const uint8_t* input) {
   const uint32_t batchBytes = static_cast<uint32_t>(load.pendingRows) * load.planarRowBytes;
   if (staged.used + batchBytes > staged.bytes.size()) WriteStagedRows();
-  load.converter(StreamBuffer.buffer, load.pendingRows, load.decodedRowBytes, load.width, load.planeBits,
+  load.converter(input, load.pendingRows, load.decodedRowBytes, load.width, load.planeBits,
                  staged.bytes.data() + staged.used);
   staged.used += batchBytes;
   load.storedRows += load.pendingRows;
@@ -200,7 +192,25 @@ void StoreSink(const uint8_t* rowData, uint16_t rowNumber) {
   load.fillPosition = static_cast<uint16_t>(load.fillPosition + load.decodedRowBytes);
   ++load.pendingRows;
   if (load.pendingRows < load.rowsPerBatch && rowNumber < load.height - 1) return;
-  FlushBatch();
+  FlushBatch(StreamBuffer.buffer);
+}
+
+// The conversion pass: the rows the analysis pass kept, or a second decode.
+int16_t DeliverRows(const PictureReader& reader, PictureDescriptor& descriptor, const std::string& path,
+                    bool analysed) {
+  if (!analysed || !kept.keeping) return reader.DecodeRows(descriptor, path);
+  if (descriptor.interlaced) {
+    for (size_t i = 0; i < kept.numbers.size(); ++i) descriptor.rowSink(kept.bytes.data() + i * load.width, kept.numbers[i]);
+    return PictureOk;
+  }
+  // In the order they came, converted where they lie, batch by batch: the
+  // rows StoreSink would collect, without copying them into the input area.
+  const uint32_t rows = static_cast<uint32_t>(std::min<size_t>(kept.numbers.size(), load.height));
+  for (uint32_t first = 0; first < rows; first += load.rowsPerBatch) {
+    load.pendingRows = static_cast<uint16_t>(std::min<uint32_t>(load.rowsPerBatch, rows - first));
+    FlushBatch(kept.bytes.data() + static_cast<size_t>(first) * load.width);
+  }
+  return PictureOk;
 }
 
 // The rows of an interlaced picture, each converted and written at its place
@@ -217,7 +227,7 @@ void PlacedRowSink(const uint8_t* rowData, uint16_t rowNumber) {
 // written, and colour-0 rows for those that never came, so that the store
 // always holds the whole picture.
 void CompleteStore() {
-  if (load.pendingRows > 0) FlushBatch();
+  if (load.pendingRows > 0) FlushBatch(StreamBuffer.buffer);
   WriteStagedRows();
   uint8_t* output = StreamBuffer.buffer + load.inputShare;
   std::memset(output, 0, static_cast<size_t>(load.rowsPerBatch) * load.planarRowBytes);
