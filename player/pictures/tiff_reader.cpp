@@ -1,6 +1,7 @@
 #include "player/pictures/tiff_reader.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "platform/dos/codepage.h"
@@ -227,12 +228,15 @@ class RowOutput {
 
   uint8_t* Row() { return row_; }
   bool Complete() const { return delivered_ >= layout_.height; }
+  uint32_t RowsLeft() const { return Complete() ? 0 : layout_.height - delivered_; }
 
   // The row buffer holds a stored row: fix it up and hand it on. (The
   // sizes are taken into locals, which the row's byte stores cannot touch.)
-  void Deliver() {
+  void Deliver() { Deliver(row_); }
+
+  // The same for a stored row that lies elsewhere.
+  void Deliver(uint8_t* const row) {
     if (Complete()) return;
-    uint8_t* const row = row_;
     const uint16_t rowBytes = layout_.rowBytes;
     if (layout_.predictor == 2) {
       const uint16_t samples = layout_.samplesPerPixel;
@@ -329,19 +333,8 @@ uint16_t UnpackInWindow(uint8_t* row, uint16_t written, uint16_t rowBytes) {
   return written;
 }
 
-// One stored row into the row buffer; false at a short row or broken PackBits data.
-bool ReadRow(const Layout& layout, uint8_t* row) {
-  if (layout.compression == NoCompression) {
-    // What the window holds of the row is taken from it, so that the rest
-    // places the window after it and no byte is read from the file twice.
-    const uint8_t* bytes = nullptr;
-    const auto part = static_cast<uint16_t>(std::min<uint32_t>(PictureBytesInWindow(bytes), layout.rowBytes));
-    if (part > 0) {
-      std::memcpy(row, bytes, part);
-      SeekPictureFile(PictureFilePosition() + part);
-    }
-    return part == layout.rowBytes || ReadPictureExactly(row + part, layout.rowBytes - part);
-  }
+// One PackBits row into the row buffer; false at a short row or broken data.
+bool ReadPackBitsRow(const Layout& layout, uint8_t* row) {
   uint16_t written = 0;
   while (written < layout.rowBytes) {
     // Codes that lie wholly inside the window are taken through a pointer.
@@ -371,9 +364,30 @@ bool ReadRow(const Layout& layout, uint8_t* row) {
 }
 
 // Rows of an uncompressed or PackBits strip that starts at the position.
+// Uncompressed rows are read many at a time, straight from the file into
+// the host-side chunk (a read larger than the window bypasses it), and are
+// delivered from there. False at a short row, after the whole rows before it.
+constexpr uint32_t ChunkBytes = UINT16_MAX;
+std::array<uint8_t, ChunkBytes> chunk;
+
+bool ReadPlainRows(const Layout& layout, uint32_t rows, RowOutput& output) {
+  const uint32_t rowsPerChunk = ChunkBytes / layout.rowBytes;
+  for (uint32_t j = 0; j < rows && !output.Complete();) {
+    const uint32_t count = std::min({rowsPerChunk, rows - j, output.RowsLeft()});
+    const uint16_t got = ReadPictureBlock(chunk.data(), static_cast<uint16_t>(count * layout.rowBytes));
+    PictureFileStatus();
+    const uint32_t whole = got / layout.rowBytes;
+    for (uint32_t k = 0; k < whole; ++k) output.Deliver(chunk.data() + k * layout.rowBytes);
+    if (whole < count) return false;
+    j += count;
+  }
+  return true;
+}
+
 bool ReadStripRows(const Layout& layout, uint32_t rows, RowOutput& output) {
+  if (layout.compression == NoCompression) return ReadPlainRows(layout, rows, output);
   for (uint32_t j = 0; j < rows && !output.Complete(); ++j) {
-    if (!ReadRow(layout, output.Row())) return false;
+    if (!ReadPackBitsRow(layout, output.Row())) return false;
     output.Deliver();
   }
   return true;
