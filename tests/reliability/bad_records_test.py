@@ -148,7 +148,12 @@ def main():
                        MRQ_SCRIPT=script, MRQ_QUIET='1', TEMP='C:\\TEMP')
             env.pop('TMP', None)
             log = os.path.join(root, 'strace.log')
-            wrap = [strace, '-f', '-qq', '-e', 'trace=open,openat', '-o', log] if strace else []
+            wrap = []
+            if strace:
+                wrap = [strace, '-f', '-qq', '-e', 'trace=open,openat', '-o', log]
+                # A sanitizer build's leak check cannot run under ptrace; run
+                # the test without strace on the PATH to check leaks.
+                env['ASAN_OPTIONS'] = (env.get('ASAN_OPTIONS', '') + ':detect_leaks=0').lstrip(':')
             try:
                 result = subprocess.run(wrap + [mrq, 'SHOW.MRQ'], cwd=drive, env=env, capture_output=True, timeout=60)
             except subprocess.TimeoutExpired:
