@@ -95,7 +95,8 @@ def script_text(folder):
         if start == 280:
             lines.append('%d key Enter' % start)
         for step in range(1, 61):
-            lines.append('%.2f snapshot %s' % (start + step / 4, os.path.join(folder, 'shot%d_%02d.png' % (start, step))))
+            shot = os.path.join(folder, 'shot%d_%02d.png' % (start, step))
+            lines.append('%.2f snapshot %s' % (start + step / 4, shot))
     return '\n'.join(lines) + '\n'
 
 
