@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/dos/codepage.h"
 #include "platform/dos/dos_clock.h"
 #include "platform/dos/memory_arena.h"
 #include "platform/dos/text_screen.h"
@@ -159,4 +160,21 @@ void Button::HandleKey() {
     DrawPressed();
     Release();
   }
+}
+
+void InsertOkAndBackButtons(Window& window, const Rect& okBounds, const Rect& backBounds) {
+  Button* ok = new Button({.command = CommandOk,
+                           .alternativeCommand = 0,
+                           .helpContext = HelpOkButton,
+                           .bounds = okBounds,
+                           .options = OptionSelectable | OptionTitle,
+                           .title = "OK"});
+  window.Insert(ok);
+  window.MakeCurrent(ok);
+  window.Insert(new Button({.command = CommandCancel,
+                            .alternativeCommand = 0,
+                            .helpContext = HelpBackButton,
+                            .bounds = backBounds,
+                            .options = OptionSelectable | OptionTitle,
+                            .title = Utf8ToKamenicky("Zpět")}));
 }

@@ -59,3 +59,6 @@ class Button : public View {
 
 // The icons buttons with OptionIcon draw; none until a program sets them.
 void SetButtonIcons(IconSet* icons);
+
+// A dialog's "OK" button, made its current child, and its "Zpět" button.
+void InsertOkAndBackButtons(Window& window, const Rect& okBounds, const Rect& backBounds);

@@ -49,18 +49,5 @@ EffectMenu::EffectMenu(int kind) : Dialog(MenuBounds(kind), 0, Utf8ToKamenicky(M
   // The label's bounds span a line of text centred on its row, so that a
   // click anywhere on its letters reaches it.
   Insert(new Label(Rect{15, S16(45 - fh / 2), 15, S16(45 + fh / 2)}, Utf8ToKamenicky("Nabíd~k~a:"), group));
-  Button* ok = new Button({.command = CommandOk,
-                           .alternativeCommand = 0,
-                           .helpContext = HelpOkButton,
-                           .bounds = Rect{165, 55, 235, 83},
-                           .options = OptionSelectable | OptionTitle,
-                           .title = "OK"});
-  Insert(ok);
-  MakeCurrent(ok);
-  Insert(new Button({.command = CommandCancel,
-                     .alternativeCommand = 0,
-                     .helpContext = HelpBackButton,
-                     .bounds = Rect{165, 100, 235, 128},
-                     .options = OptionSelectable | OptionTitle,
-                     .title = Utf8ToKamenicky("Zpět")}));
+  InsertOkAndBackButtons(*this, Rect{165, 55, 235, 83}, Rect{165, 100, 235, 128});
 }

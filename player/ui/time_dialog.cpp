@@ -76,20 +76,7 @@ TimeDialog::TimeDialog() : Dialog(Rect{95, 110, 435, 270}, 0, Utf8ToKamenicky("Ä
   modes->LoadValue(value);
   modes->SetHelpContext(HelpTimeRadio);
   modes->SetCommand(CommandTimeRadio);
-  Button* ok = new Button({.command = CommandOk,
-                           .alternativeCommand = 0,
-                           .helpContext = HelpOkButton,
-                           .bounds = Rect{150, 100, 210, 128},
-                           .options = OptionSelectable | OptionTitle,
-                           .title = "OK"});
-  Insert(ok);
-  MakeCurrent(ok);
-  Insert(new Button({.command = CommandCancel,
-                     .alternativeCommand = 0,
-                     .helpContext = HelpBackButton,
-                     .bounds = Rect{230, 100, 290, 128},
-                     .options = OptionSelectable | OptionTitle,
-                     .title = Utf8ToKamenicky("ZpÄ›t")}));
+  InsertOkAndBackButtons(*this, Rect{150, 100, 210, 128}, Rect{230, 100, 290, 128});
 }
 
 void TimeDialog::TakeFieldValue() {
