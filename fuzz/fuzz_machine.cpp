@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "platform/dos/dos_file.h"
@@ -17,20 +18,29 @@ namespace {
 
 std::string folder;
 
+void RemoveFolder() {
+  std::error_code ignored;
+  std::filesystem::remove_all(folder, ignored);
+}
+
 }  // namespace
 
 void StartFuzzMachine() {
   if (!folder.empty()) return;
-  char name[] = "/tmp/mrq-fuzz-XXXXXX";
-  FuzzCheck(mkdtemp(name) != nullptr, "no temporary folder");
+  // In TMPDIR when set; libFuzzer ends a run with exit(), which removes it.
+  std::string name = (std::filesystem::temp_directory_path() / "mrq-fuzz-XXXXXX").string();
+  FuzzCheck(mkdtemp(name.data()) != nullptr, "no temporary folder");
   folder = name;
+  std::atexit(RemoveFolder);
   MutableMachine().drives = {{'C', "/"}, {'T', folder}};
   StartDosFiles();
   StartMemory(500000);
-  // The stores of a player with enough memory, as its start-up opens them.
+  // The stores as a player's start-up opens them; the picture store holds
+  // one full block and part of a second, so that fuzzed pictures cross blocks
+  // and spill into picture.tmp while staying small enough to load quickly.
   ResetPlayer();
   OpenStreamBuffer(32000);
-  OpenPictureStore("T:\\PICTURE.TMP", 156000);
+  OpenPictureStore("T:\\PICTURE.TMP", FuzzStoreCapacity);
   TakeIoError();
   ClearSlideList();  // the list holds its blank node from here on
 }

@@ -6,6 +6,9 @@
 #include <cstdint>
 #include <string>
 
+// The picture store's memory in the fuzz machine, in bytes.
+constexpr int32_t FuzzStoreCapacity = 70000;
+
 // Starts the machine on the first call; later calls do nothing.
 void StartFuzzMachine();
 

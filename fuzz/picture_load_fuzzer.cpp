@@ -11,8 +11,9 @@
 namespace {
 
 // Larger pictures are only header-read, so that a run does not write
-// gigabytes of blank rows into picture.tmp: twice the planes of a screen.
-constexpr uint64_t LargestPlanarBytes = 2 * 640 * 480 / 2;
+// gigabytes of blank rows into picture.tmp and each execution stays short:
+// twice the store's memory, so that the loaded pictures reach the file.
+constexpr uint64_t LargestPlanarBytes = 2 * FuzzStoreCapacity;
 
 }  // namespace
 
