@@ -30,7 +30,6 @@
 #include "player/input/key_codes.h"
 #include "player/input/keyboard.h"
 #include "player/input/mouse.h"
-#include "player/pictures/picture_loader.h"
 #include "player/ui/button.h"
 #include "player/ui/help_history.h"
 #include "player/ui/help_window.h"
@@ -409,9 +408,7 @@ void RunEditor() {
     ReportError("not enough memory (MRQ_MEMORY) for the editor");
     DosExit(1);
   }
-  OpenStreamBuffer(budget.stream);
-  OpenRestoreStore(budget.restore, "restore.tmp", RestoreStore);
-  StartPictureStore(budget.picture);
+  OpenStores(budget);
   StartInput();
   DoubleClickTime = 50;  // a second press within half a second opens a cell or a folder
   if (OpenProgramFonts() != FontOk) {

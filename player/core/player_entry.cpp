@@ -113,6 +113,12 @@ bool ComputeMemoryBudget(MemoryBudget& budget) {
   return made;
 }
 
+void OpenStores(const MemoryBudget& budget) {
+  OpenStreamBuffer(budget.stream);
+  OpenRestoreStore(budget.restore, "restore.tmp", RestoreStore);
+  StartPictureStore(budget.picture);
+}
+
 void RunPlayer() {
   ResetPlayer();  // every module's defaults, the directories first
 
@@ -130,9 +136,7 @@ void RunPlayer() {
   bool budgetMade = ComputeMemoryBudget(budget);
   if (PresentationPath == "/m") ReportMemoryBudget(budget);
   if (!budgetMade) ExitWithMessage(EndNotEnoughMemory);
-  OpenStreamBuffer(budget.stream);
-  OpenRestoreStore(budget.restore, "restore.tmp", RestoreStore);
-  StartPictureStore(budget.picture);
+  OpenStores(budget);
 
   StartInput();
   HideMouse();

@@ -27,6 +27,10 @@ enum EndKind : int {
 // less than 100000 bytes are free (the sizes are then 0).
 bool ComputeMemoryBudget(MemoryBudget& budget);
 
+// Opens the stream buffer, the restore store ("restore.tmp") and the picture
+// store with the budget's sizes, after SetUpDirectories.
+void OpenStores(const MemoryBudget& budget);
+
 // For a program that follows the show (a recording): after each pass of a
 // cyclic show, told how many passes have ended; false ends the show there by
 // the normal end. nullptr (the player's own): until Esc.
