@@ -38,7 +38,7 @@ struct LoadState {
   uint16_t fillPosition = 0;
   uint32_t storedRows = 0;      // rows written to the picture store
   RowConverter converter = nullptr;
-  PlaneBitsTable planeBits = {};  // the converter's look-up, once the colours are placed
+  PlacedPlaneBits planeBits = {};  // the converter's look-up, once the colours are placed
 };
 
 LoadState load;
@@ -110,16 +110,20 @@ void HistogramSink(const uint8_t* rowData, uint16_t rowNumber) {
     kept.numbers.push_back(rowNumber);
   }
   uint32_t x = 0;
-  // Written out: the compiler keeps a loop over the sets.
+  // Eight values a load, taken apart by shifts: one load instead of eight.
+  // Which set counts which byte does not matter. Written out: the compiler
+  // keeps a loop over the sets.
   for (; x + 8 <= load.width; x += 8) {
-    ++partialCounts[0][rowData[x]];
-    ++partialCounts[1][rowData[x + 1]];
-    ++partialCounts[2][rowData[x + 2]];
-    ++partialCounts[3][rowData[x + 3]];
-    ++partialCounts[4][rowData[x + 4]];
-    ++partialCounts[5][rowData[x + 5]];
-    ++partialCounts[6][rowData[x + 6]];
-    ++partialCounts[7][rowData[x + 7]];
+    uint64_t values;
+    std::memcpy(&values, rowData + x, sizeof values);
+    ++partialCounts[0][values & 255];
+    ++partialCounts[1][values >> 8 & 255];
+    ++partialCounts[2][values >> 16 & 255];
+    ++partialCounts[3][values >> 24 & 255];
+    ++partialCounts[4][values >> 32 & 255];
+    ++partialCounts[5][values >> 40 & 255];
+    ++partialCounts[6][values >> 48 & 255];
+    ++partialCounts[7][values >> 56];
   }
   for (; x < load.width; ++x) ++partialCounts[0][rowData[x]];
 }
@@ -285,7 +289,7 @@ int16_t LoadPictureWith(const PictureReader& reader, const std::string& path, bo
 
   descriptor.rowSink = descriptor.interlaced ? PlacedRowSink : StoreSink;
   AssignScreenColours(PictureColours(pixelClass, descriptor));
-  load.planeBits = PlaneBitsOfPicture(pixelClass);
+  load.planeBits = PlacePlaneBits(PlaneBitsOfPicture(pixelClass));
   const SixteenColours& screenColours = AssignedScreenColours();
   std::copy(screenColours.begin(), screenColours.end(), PicturePalette.begin());
 

@@ -3,19 +3,19 @@
 #include <array>
 #include <cstring>
 
-#include "player/pictures/colour_reduction.h"
-
 namespace {
 
-// Colour c spread over a 32-bit word: bit n of c in bit 0 of byte n. Shifting
-// the word left once per pixel builds the four plane bytes of 8 pixels at once.
+// Colour c spread over a 32-bit word: bit n of c in bit 0 of byte n. Shifted
+// left by 7 - i for pixel i of a group of 8, the words of the group ORed
+// together are the group's four plane bytes.
 constexpr uint32_t PlaneBits[16] = {
     0x00000000, 0x00000001, 0x00000100, 0x00000101, 0x00010000, 0x00010001, 0x00010100, 0x00010101,
     0x01000000, 0x01000001, 0x01000100, 0x01000101, 0x01010000, 0x01010001, 0x01010100, 0x01010101,
 };
 
-// The loop all colour converters share; bitsAt(row, x) gives the PlaneBits
-// of pixel x's screen colour. Groups of 8 pixels inside the width take one
+// The loop all colour converters share; bitsAt(row, x, place) gives the
+// plane bits of pixel x's screen colour shifted to its place in its group
+// (from PlacedPlaneBits). Groups of 8 pixels inside the width take one
 // look-up a pixel; the last group of a width that is not a multiple of 8
 // leaves the bits of the missing pixels clear.
 template <typename BitsAt>
@@ -30,12 +30,13 @@ void ConvertRows(const uint8_t* input, uint16_t rowCount, uint16_t inputRowBytes
       uint32_t first = k * 8;
       uint32_t bits = 0;
       if (k < wholeGroups) {
-        // Written out: eight independent look-ups, no loop to run.
-        bits = bitsAt(in, first) << 7 | bitsAt(in, first + 1) << 6 | bitsAt(in, first + 2) << 5 |
-               bitsAt(in, first + 3) << 4 | bitsAt(in, first + 4) << 3 | bitsAt(in, first + 5) << 2 |
-               bitsAt(in, first + 6) << 1 | bitsAt(in, first + 7);
+        // Written out: eight independent look-ups, each ORed in straight
+        // from its table, no loop to run and no shifts.
+        bits = bitsAt(in, first, 0) | bitsAt(in, first + 1, 1) | bitsAt(in, first + 2, 2) |
+               bitsAt(in, first + 3, 3) | bitsAt(in, first + 4, 4) | bitsAt(in, first + 5, 5) |
+               bitsAt(in, first + 6, 6) | bitsAt(in, first + 7, 7);
       } else {
-        for (uint32_t i = 0; first + i < width; ++i) bits |= bitsAt(in, first + i) << (7 - i);
+        for (uint32_t i = 0; first + i < width; ++i) bits |= bitsAt(in, first + i, i);
       }
       out[k] = static_cast<uint8_t>(bits);
       out[planeBytes + k] = static_cast<uint8_t>(bits >> 8);
@@ -45,35 +46,64 @@ void ConvertRows(const uint8_t* input, uint16_t rowCount, uint16_t inputRowBytes
   }
 }
 
-// GreyLevel by look-ups: the weighted sum from one table per component and
-// the level of every sum. Three multiplies and a division a pixel would keep
-// the multiplier busy; the tables take loads instead, and fit the first-level cache.
-struct GreyTables {
-  std::array<uint16_t, 256> red, green, blue;
-  std::array<uint8_t, 25501> levelOfSum;
-};
+// GreyLevel without a division: (sum / 64) * 41 / 1024 equals sum / 1600
+// for every weighted sum up to 25500 (the largest), and every step stays
+// below 65536, so that the compiler can work on eight sums at once.
+constexpr uint16_t GreyLevelOfSum(uint16_t sum) { return static_cast<uint16_t>((sum >> 6) * 41 >> 10); }
 
-constexpr GreyTables MakeGreyTables() {
-  GreyTables tables = {};
-  for (uint32_t c = 0; c < 256; ++c) {
-    tables.red[c] = static_cast<uint16_t>(30 * c);
-    tables.green[c] = static_cast<uint16_t>(59 * c);
-    tables.blue[c] = static_cast<uint16_t>(11 * c);
+constexpr bool GreyLevelOfSumIsExact() {
+  for (uint32_t sum = 0; sum <= 25500; ++sum) {
+    if (GreyLevelOfSum(static_cast<uint16_t>(sum)) != sum / 1600) return false;
   }
-  for (uint32_t sum = 0; sum < tables.levelOfSum.size(); ++sum) {
-    tables.levelOfSum[sum] = static_cast<uint8_t>(sum / 1600);
+  return true;
+}
+static_assert(GreyLevelOfSumIsExact());
+
+// The grey levels of a 24-bit row, by bytes rather than pixels: level[j] is
+// that of the three bytes from j on, so level[3 x] is pixel x's (blue, green,
+// red) and the rest go unused. One loop over consecutive bytes, with no
+// picking of every third one, is what the compiler turns into vector code;
+// doing three times the work that way is still far cheaper than a pixel at
+// a time. The largest row is 65535 bytes.
+std::array<uint8_t, UINT16_MAX> levelOfByte;
+
+// The levels of blocks of BlockBytes bytes; a block reads the two bytes
+// after it as well. They are made in a local array, which the compiler knows
+// the row does not overlap, and copied out.
+constexpr uint32_t BlockBytes = 48;
+
+void LevelsOfBlock(const uint8_t* in, uint8_t* levels) {
+  uint8_t block[BlockBytes];
+  for (uint32_t j = 0; j < BlockBytes; ++j) {
+    const auto sum = static_cast<uint16_t>(11 * in[j] + 59 * in[j + 1] + 30 * in[j + 2]);
+    block[j] = static_cast<uint8_t>(GreyLevelOfSum(sum));
   }
-  return tables;
+  std::memcpy(levels, block, BlockBytes);
 }
 
-constexpr GreyTables Grey = MakeGreyTables();
+void LevelsOfRow(const uint8_t* in, uint32_t rowBytes) {
+  uint32_t j = 0;
+  for (; j + BlockBytes + 2 <= rowBytes; j += BlockBytes) LevelsOfBlock(in + j, levelOfByte.data() + j);
+  // The pixels near the end, whose blocks would read past the row.
+  for (; j < rowBytes; j += 3) {
+    levelOfByte[j] = static_cast<uint8_t>(GreyLevelOfSum(static_cast<uint16_t>(11 * in[j] + 59 * in[j + 1] + 30 * in[j + 2])));
+  }
+}
 
 }  // namespace
 
 uint32_t PlaneBitsOf(uint8_t screenColour) { return PlaneBits[screenColour & 15]; }
 
+PlacedPlaneBits PlacePlaneBits(const PlaneBitsTable& bits) {
+  PlacedPlaneBits placed;
+  for (uint32_t place = 0; place < 8; ++place) {
+    for (uint32_t value = 0; value < 256; ++value) placed.atPlace[place][value] = bits[value] << (7 - place);
+  }
+  return placed;
+}
+
 void ConvertMonoRows(const uint8_t* input, uint16_t rowCount, uint16_t inputRowBytes,
-                     uint16_t width, const PlaneBitsTable&, uint8_t* output) {
+                     uint16_t width, const PlacedPlaneBits&, uint8_t* output) {
   uint32_t planeBytes = (static_cast<uint32_t>(width) + 7) / 8;
   for (uint32_t row = 0; row < rowCount; ++row) {
     const uint8_t* in = input + row * inputRowBytes;
@@ -82,31 +112,26 @@ void ConvertMonoRows(const uint8_t* input, uint16_t rowCount, uint16_t inputRowB
   }
 }
 
-// The tables are copied into locals, so the look-ups are not reloaded after
-// every byte written.
-
 void ConvertNibbleRows(const uint8_t* input, uint16_t rowCount, uint16_t inputRowBytes,
-                       uint16_t width, const PlaneBitsTable& bits, uint8_t* output) {
-  uint32_t bitsOfNibble[16];
-  for (int nibble = 0; nibble < 16; ++nibble) bitsOfNibble[nibble] = bits[nibble];
-  ConvertRows(input, rowCount, inputRowBytes, width, output, [&bitsOfNibble](const uint8_t* in, uint32_t x) {
-    return bitsOfNibble[(in[x / 2] >> (x % 2 == 0 ? 4 : 0)) & 15];
+                       uint16_t width, const PlacedPlaneBits& bits, uint8_t* output) {
+  ConvertRows(input, rowCount, inputRowBytes, width, output, [&bits](const uint8_t* in, uint32_t x, uint32_t place) {
+    return bits.atPlace[place][(in[x / 2] >> (x % 2 == 0 ? 4 : 0)) & 15];
   });
 }
 
 void ConvertByteRows(const uint8_t* input, uint16_t rowCount, uint16_t inputRowBytes,
-                     uint16_t width, const PlaneBitsTable& bits, uint8_t* output) {
-  const PlaneBitsTable bitsOfValue = bits;
-  ConvertRows(input, rowCount, inputRowBytes, width, output,
-              [&bitsOfValue](const uint8_t* in, uint32_t x) { return bitsOfValue[in[x]]; });
+                     uint16_t width, const PlacedPlaneBits& bits, uint8_t* output) {
+  ConvertRows(input, rowCount, inputRowBytes, width, output, [&bits](const uint8_t* in, uint32_t x, uint32_t place) {
+    return bits.atPlace[place][in[x]];
+  });
 }
 
 void ConvertRgbRows(const uint8_t* input, uint16_t rowCount, uint16_t inputRowBytes,
-                    uint16_t width, const PlaneBitsTable& bits, uint8_t* output) {
-  uint32_t bitsOfLevel[16];
-  for (int level = 0; level < 16; ++level) bitsOfLevel[level] = bits[level];
-  ConvertRows(input, rowCount, inputRowBytes, width, output, [&bitsOfLevel](const uint8_t* in, uint32_t x) {
-    const uint8_t* pixel = in + 3 * x;
-    return bitsOfLevel[Grey.levelOfSum[Grey.red[pixel[2]] + Grey.green[pixel[1]] + Grey.blue[pixel[0]]] & 15];
-  });
+                    uint16_t width, const PlacedPlaneBits& bits, uint8_t* output) {
+  const uint32_t planarRowBytes = 4 * ((static_cast<uint32_t>(width) + 7) / 8);
+  for (uint32_t row = 0; row < rowCount; ++row) {
+    LevelsOfRow(input + row * inputRowBytes, 3u * width);
+    ConvertRows(levelOfByte.data(), 1, 0, width, output + row * planarRowBytes,
+                [&bits](const uint8_t* level, uint32_t x, uint32_t place) { return bits.atPlace[place][level[3 * x]]; });
+  }
 }

@@ -5,29 +5,38 @@
 #include <array>
 #include <cstdint>
 
-// What a converter looks up for a pixel: the plane bits of its screen colour
-// (bit n of the colour in bit 0 of byte n), by nibble for 4-bit rows, by
-// palette index for byte rows and by grey level for 24-bit rows.
+// The plane bits of a pixel's screen colour (bit n of the colour in bit 0 of
+// byte n), by nibble for 4-bit rows, by palette index for byte rows and by
+// grey level for 24-bit rows.
 using PlaneBitsTable = std::array<uint32_t, 256>;
 
 // The plane bits of a screen colour 0..15.
 uint32_t PlaneBitsOf(uint8_t screenColour);
 
+// What a converter looks up: a PlaneBitsTable for each place of a pixel in a
+// group of 8, shifted to that place (the first pixel in bit 7 of each byte),
+// so that the four plane bytes of a group are the OR of eight look-ups.
+struct PlacedPlaneBits {
+  std::array<PlaneBitsTable, 8> atPlace;
+};
+
+PlacedPlaneBits PlacePlaneBits(const PlaneBitsTable& bits);
+
 // Converts rowCount rows that lie inputRowBytes apart at input into rowCount
 // PlanarRows written back to back at output. Pixels past the width read
 // nothing and leave their bits clear.
 using RowConverter = void (*)(const uint8_t* input, uint16_t rowCount, uint16_t inputRowBytes,
-                              uint16_t width, const PlaneBitsTable& bits, uint8_t* output);
+                              uint16_t width, const PlacedPlaneBits& bits, uint8_t* output);
 
 // 1 bit a pixel: a set bit is colour 15, a clear bit colour 0 (no table).
 void ConvertMonoRows(const uint8_t* input, uint16_t rowCount, uint16_t inputRowBytes,
-                     uint16_t width, const PlaneBitsTable& bits, uint8_t* output);
+                     uint16_t width, const PlacedPlaneBits& bits, uint8_t* output);
 // Two pixels a byte, high nibble first.
 void ConvertNibbleRows(const uint8_t* input, uint16_t rowCount, uint16_t inputRowBytes,
-                       uint16_t width, const PlaneBitsTable& bits, uint8_t* output);
+                       uint16_t width, const PlacedPlaneBits& bits, uint8_t* output);
 // One palette index a pixel.
 void ConvertByteRows(const uint8_t* input, uint16_t rowCount, uint16_t inputRowBytes,
-                     uint16_t width, const PlaneBitsTable& bits, uint8_t* output);
+                     uint16_t width, const PlacedPlaneBits& bits, uint8_t* output);
 // Blue, green, red a pixel, through GreyLevel.
 void ConvertRgbRows(const uint8_t* input, uint16_t rowCount, uint16_t inputRowBytes,
-                    uint16_t width, const PlaneBitsTable& bits, uint8_t* output);
+                    uint16_t width, const PlacedPlaneBits& bits, uint8_t* output);

@@ -39,7 +39,7 @@ class RowConvertersTest : public ::testing::Test {
              Expected expected) {
     int planeBytes = (shape.width + 7) / 8;
     std::vector<uint8_t> output(static_cast<size_t>(shape.rows) * 4 * planeBytes, 0xA5);
-    convert(input.data(), shape.rows, shape.stride, shape.width, bits, output.data());
+    convert(input.data(), shape.rows, shape.stride, shape.width, PlacePlaneBits(bits), output.data());
     for (int r = 0; r < shape.rows; ++r) {
       const uint8_t* row = output.data() + r * 4 * planeBytes;
       for (int x = 0; x < shape.width; ++x) {
@@ -99,11 +99,37 @@ TEST_F(RowConvertersTest, RgbPixelsBecomeGreyLevels) {
   }
 }
 
+// Every colour there is, a row of all blues for each red and green: the
+// level of each must be the weighted sum divided by 1600.
+TEST_F(RowConvertersTest, EveryRgbColourGetsItsGreyLevel) {
+  const PlacedPlaneBits placed = PlacePlaneBits(slotBits);
+  std::vector<uint8_t> input(256 * 256 * 3);
+  std::vector<uint8_t> output(256 * 4 * 32);
+  for (int red = 0; red < 256; ++red) {
+    for (int green = 0; green < 256; ++green) {
+      for (int blue = 0; blue < 256; ++blue) {
+        uint8_t* pixel = &input[(green * 256 + blue) * 3];
+        pixel[0] = static_cast<uint8_t>(blue);
+        pixel[1] = static_cast<uint8_t>(green);
+        pixel[2] = static_cast<uint8_t>(red);
+      }
+    }
+    ConvertRgbRows(input.data(), 256, 256 * 3, 256, placed, output.data());
+    for (int green = 0; green < 256; ++green) {
+      for (int blue = 0; blue < 256; ++blue) {
+        const int level = (30 * red + 59 * green + 11 * blue) / 1600;
+        ASSERT_EQ(PlanarPixel(output.data() + green * 4 * 32, 32, blue), Slot(level))
+            << "red " << red << " green " << green << " blue " << blue;
+      }
+    }
+  }
+}
+
 TEST_F(RowConvertersTest, BitsPastTheWidthStayClear) {
   const uint8_t input[3 * 3] = {255, 255, 255, 255, 255, 255, 255, 255, 255};
   uint8_t output[4] = {0xFF, 0xFF, 0xFF, 0xFF};
   slotBits[15] = PlaneBitsOf(15);
-  ConvertRgbRows(input, 1, 9, 3, slotBits, output);
+  ConvertRgbRows(input, 1, 9, 3, PlacePlaneBits(slotBits), output);
   for (uint8_t byte : output) EXPECT_EQ(byte, 0xE0);
 }
 
