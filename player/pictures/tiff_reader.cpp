@@ -21,7 +21,7 @@ constexpr uint16_t PackBitsCompression = 32773;
 
 // LZW of one strip: an input buffer for the strip's bytes, and one block for
 // the code table (prefix codes, then suffix characters, 4097 words each) and
-// the stack on which a code's string is put in order.
+// a 4096-byte string stack; the strings are put together on the host side.
 constexpr uint16_t StripInputBytes = 16384;
 constexpr uint16_t TableEntries = 4097;
 constexpr uint32_t StackBytes = 4096;
@@ -226,89 +226,91 @@ class RowOutput {
   RowOutput(const PictureDescriptor& descriptor, const Layout& layout, uint8_t* row)
       : sink_(descriptor.rowSink), layout_(layout), row_(row) {}
 
-  uint8_t* Row() { return row_; }
   bool Complete() const { return delivered_ >= layout_.height; }
   uint32_t RowsLeft() const { return Complete() ? 0 : layout_.height - delivered_; }
 
-  // The row buffer holds a stored row: fix it up and hand it on. (The
-  // sizes are taken into locals, which the row's byte stores cannot touch.)
-  void Deliver() { Deliver(row_); }
-
-  // The same for a stored row that lies elsewhere.
-  void Deliver(uint8_t* const row) {
+  // A stored row, handed on as it is or fixed up into the row buffer.
+  void Deliver(const uint8_t* stored) {
     if (Complete()) return;
-    const uint16_t rowBytes = layout_.rowBytes;
-    if (layout_.predictor == 2) {
-      const uint16_t samples = layout_.samplesPerPixel;
-      for (uint16_t i = samples; i < rowBytes; ++i) row[i] += row[i - samples];
-    }
-    if (layout_.depth == 1 && layout_.photometric == 0) {
-      // White is stored as 0; the row format shows set bits white.
-      for (uint16_t i = 0; i < rowBytes; ++i) row[i] = static_cast<uint8_t>(~row[i]);
-    } else if (layout_.depth == 24) {
-      const uint32_t pixelBytes = 3u * layout_.width;
-      for (uint32_t i = 0; i < pixelBytes; i += 3) std::swap(row[i], row[i + 2]);
-    }
-    sink_(row, delivered_++);
+    sink_(FixedUp(stored), delivered_++);
   }
 
  private:
+  // Horizontal differences undone, white-is-0 bilevel rows inverted, red,
+  // green, blue pixels turned into blue, green, red; the loops are simple
+  // ones that the compiler can widen. (The sizes are taken into locals,
+  // which the row's byte stores cannot touch.)
+  const uint8_t* FixedUp(const uint8_t* stored) {
+    const uint16_t rowBytes = layout_.rowBytes;
+    const uint16_t samples = layout_.samplesPerPixel;
+    uint8_t* const row = row_;
+    const uint8_t* from = stored;
+    if (layout_.predictor == 2) {
+      for (uint16_t i = 0; i < samples && i < rowBytes; ++i) row[i] = from[i];
+      for (uint16_t i = samples; i < rowBytes; ++i) row[i] = static_cast<uint8_t>(from[i] + row[i - samples]);
+      from = row;
+    }
+    if (layout_.depth == 1 && layout_.photometric == 0) {
+      // White is stored as 0; the row format shows set bits white.
+      for (uint16_t i = 0; i < rowBytes; ++i) row[i] = static_cast<uint8_t>(~from[i]);
+    } else if (layout_.depth == 24) {
+      const uint32_t pixelBytes = 3u * layout_.width;
+      for (uint32_t i = 0; i < pixelBytes; i += 3) {
+        const uint8_t red = from[i];
+        const uint8_t blue = from[i + 2];
+        row[i] = blue;
+        row[i + 1] = from[i + 1];
+        row[i + 2] = red;
+      }
+    } else if (from != row) {
+      return stored;
+    }
+    return row;
+  }
+
   RowSink sink_;
   const Layout& layout_;
   uint8_t* row_;
   uint16_t delivered_ = 0;
 };
 
-// The bytes of an LZW strip, collected into stored rows in the output's row
-// buffer; each full row is delivered. A row not complete at the strip's end
-// is dropped. A local of the decoder: its members stay in registers, where
-// the byte stores cannot touch them.
-class StripRows {
- public:
-  StripRows(RowOutput& output, const Layout& layout)
-      : output_(output), row_(output.Row()), rowBytes_(layout.rowBytes) {}
-
-  // The members are taken into locals before the bytes are stored, so that
-  // the compiler need not read them again after each store.
-  void PutString(const uint8_t* string, uint16_t length) {
-    const uint16_t fill = fill_;
-    if (length <= rowBytes_ - fill) {
-      // A loop, not memcpy: the strings are short, a call costs more.
-      uint8_t* const out = row_ + fill;
-      for (uint16_t i = 0; i < length; ++i) out[i] = string[i];
-      fill_ = static_cast<uint16_t>(fill + length);
-      if (fill_ == rowBytes_) EndRow();
-      return;
-    }
-    for (uint16_t i = 0; i < length; ++i) Put(string[i]);
-  }
-
-  void Put(uint8_t byte) {
-    const auto fill = static_cast<uint16_t>(fill_ + 1);
-    row_[fill - 1] = byte;
-    fill_ = fill;
-    if (fill == rowBytes_) EndRow();
-  }
-
- private:
-  void EndRow() {
-    output_.Deliver();
-    fill_ = 0;
-  }
-
-  RowOutput& output_;
-  uint8_t* const row_;
-  const uint16_t rowBytes_;
-  uint16_t fill_ = 0;
-};
+// The longest PackBits code: a header and 128 literal bytes.
+constexpr uint16_t LongestPackBitsCode = 129;
+// A row is unpacked with room behind it for a code's bytes past the row's
+// end (which are lost) and for the moves of 16 bytes that cover a code.
+constexpr uint16_t PackBitsSlack = 128 + 16;
 
 // Unpacks the PackBits codes from the position on that lie wholly in the
 // window, into the row from written on; returns the bytes written then.
+// While the longest code fits in the rest of the window, each code is
+// written in moves of 16 bytes, past its end into the room behind it.
 uint16_t UnpackInWindow(uint8_t* row, uint16_t written, uint16_t rowBytes) {
   const uint8_t* bytes = nullptr;
   const uint32_t available = PictureBytesInWindow(bytes);
   const uint8_t* next = bytes;
   const uint8_t* const end = bytes + available;
+  uint32_t at = written;
+  while (at < rowBytes && end - next >= LongestPackBitsCode) {
+    const uint8_t header = *next;
+    uint8_t* const out = row + at;
+    if (header < 128) {
+      const uint16_t length = header + 1;
+      for (uint16_t i = 0; i < length; i += 16) std::memcpy(out + i, next + 1 + i, 16);
+      next += 1 + length;
+      at += length;
+    } else if (header > 128) {
+      const uint16_t length = 257 - header;
+      uint8_t sixteen[16];
+      std::memset(sixteen, next[1], 16);
+      for (uint16_t i = 0; i < length; i += 16) std::memcpy(out + i, sixteen, 16);
+      next += 2;
+      at += length;
+    } else {
+      ++next;
+    }
+  }
+  written = static_cast<uint16_t>(std::min<uint32_t>(at, rowBytes));
+  // Near the window's end, each code is checked to lie wholly in it.
   while (written < rowBytes && next < end) {
     const uint8_t header = *next;
     const uint16_t room = rowBytes - written;
@@ -333,7 +335,7 @@ uint16_t UnpackInWindow(uint8_t* row, uint16_t written, uint16_t rowBytes) {
   return written;
 }
 
-// One PackBits row into the row buffer; false at a short row or broken data.
+// One PackBits row into row; false at a short row or broken data.
 bool ReadPackBitsRow(const Layout& layout, uint8_t* row) {
   uint16_t written = 0;
   while (written < layout.rowBytes) {
@@ -366,9 +368,10 @@ bool ReadPackBitsRow(const Layout& layout, uint8_t* row) {
 // Rows of an uncompressed or PackBits strip that starts at the position.
 // Uncompressed rows are read many at a time, straight from the file into
 // the host-side chunk (a read larger than the window bypasses it), and are
-// delivered from there. False at a short row, after the whole rows before it.
+// delivered from there; a PackBits row is unpacked at the chunk's start.
+// False at a short row, after the whole rows before it.
 constexpr uint32_t ChunkBytes = UINT16_MAX;
-std::array<uint8_t, ChunkBytes> chunk;
+std::array<uint8_t, ChunkBytes + PackBitsSlack> chunk;
 
 bool ReadPlainRows(const Layout& layout, uint32_t rows, RowOutput& output) {
   const uint32_t rowsPerChunk = ChunkBytes / layout.rowBytes;
@@ -387,8 +390,8 @@ bool ReadPlainRows(const Layout& layout, uint32_t rows, RowOutput& output) {
 bool ReadStripRows(const Layout& layout, uint32_t rows, RowOutput& output) {
   if (layout.compression == NoCompression) return ReadPlainRows(layout, rows, output);
   for (uint32_t j = 0; j < rows && !output.Complete(); ++j) {
-    if (!ReadPackBitsRow(layout, output.Row())) return false;
-    output.Deliver();
+    if (!ReadPackBitsRow(layout, chunk.data())) return false;
+    output.Deliver(chunk.data());
   }
   return true;
 }
@@ -405,7 +408,9 @@ class CodeReader {
 
   // False at the end of the strip's bytes.
   bool Read(uint16_t codeWidth, uint16_t& code) {
-    if (bitCount_ < codeWidth) {
+    if (end_ - next_ >= 8) {
+      Refill();
+    } else if (bitCount_ < codeWidth) {
       Fill();
       if (bitCount_ < codeWidth) return false;
     }
@@ -416,7 +421,18 @@ class CodeReader {
   }
 
  private:
-  // Whole bytes into the buffer, below the bits it holds.
+  // While 8 bytes remain in the piece: the whole bytes that fit below the
+  // bits held, from one 8-byte load and without a branch. The bits of the
+  // next byte that come along lie where that byte goes later.
+  void Refill() {
+    const uint64_t eight = static_cast<uint64_t>(BigEndian32(next_)) << 32 | BigEndian32(next_ + 4);
+    bits_ |= eight >> bitCount_;
+    const uint16_t taken = (63 - bitCount_) >> 3;
+    next_ += taken;
+    bitCount_ = static_cast<uint16_t>(bitCount_ + 8 * taken);
+  }
+
+  // Whole bytes into the buffer one at a time, at the piece's end.
   void Fill() {
     while (bitCount_ <= 56) {
       if (next_ == end_ && !NextPiece()) return;
@@ -444,80 +460,165 @@ class CodeReader {
   uint16_t bitCount_ = 0;
 };
 
-// Decodes the codes of one strip into rows until the end code, the end of
-// the bytes read or a code that cannot be in the table.
-void DecodeLzwCodes(CodeReader& codes, uint8_t* table, const Layout& layout, RowOutput& output) {
-  uint16_t* const prefix = reinterpret_cast<uint16_t*>(table);
-  uint16_t* const suffix = prefix + TableEntries;
-  // Strings are built backwards from the stack's end, so that they lie there
-  // in order. Every entry's prefix is a lower code, so a string has fewer
-  // than 4096 characters and fits.
-  uint8_t* const stackEnd = table + 4 * TableEntries + StackBytes;
-  StripRows rows(output, layout);
-  uint16_t nextFree = FirstFreeCode;
-  uint16_t codeWidth = 9;
-  uint16_t limit = 512;
-  uint16_t previous = 0;
-  uint8_t previousFirst = 0;
-  // After a reset the next code is a single character; one clear code
-  // before it is skipped.
-  bool fresh = true;
+// The decoded bytes of a strip, held on the host side behind the 256 single
+// characters, so that every code's string is copied 8 bytes at a time from
+// where it lies: a character from the front, an entry's string from where
+// it was written. When the room behind the bytes runs short, the newest
+// KeptBytes (more than the longest row, so the row being built among them)
+// are moved to the front; an entry whose string was not among them is
+// rebuilt from its prefix code and last character. A copy ends before the
+// place it writes to.
+constexpr uint32_t HeldBytes = 256 * 1024;
+constexpr uint32_t KeptBytes = 64 * 1024;
+static_assert(KeptBytes > UINT16_MAX);
+// Room behind the last byte written for the next string: the longest
+// string, and the 8 bytes that its last copy may write past its end.
+constexpr uint32_t StringRoom = 4096 + 8;
+constexpr uint32_t NotHeld = UINT32_MAX;
+
+struct TableEntry {
+  uint32_t at;  // where the string lies in held, or NotHeld
+  uint16_t length;
+  uint16_t prefix;
+};
+
+// The table and the held bytes of the strip being decoded. They are host
+// memory rather than the table's block in the PC's memory, which the decoder
+// takes all the same, so that a picture loads or fails at the same memory:
+// their addresses are fixed, which keeps the decoder's registers free.
+std::array<uint8_t, HeldBytes> held;
+std::array<TableEntry, 4096> entries;
+// An entry's last character, taken only when its string is dropped from held.
+std::array<uint8_t, 4096> lastCharacters;
+
+// Writes the code's string at out; returns its length.
+inline uint16_t WriteString(uint16_t code, uint8_t* out) {
+  const TableEntry entry = entries[code];
+  if (entry.at != NotHeld) {
+    const uint8_t* const from = held.data() + entry.at;
+    for (uint16_t i = 0; i < entry.length; i += 8) {
+      uint64_t eight;
+      std::memcpy(&eight, from + i, 8);
+      std::memcpy(out + i, &eight, 8);
+    }
+  } else {
+    // From the string's end backwards; every entry's prefix is a lower code.
+    uint8_t* p = out + entry.length - 1;
+    while (code >= FirstFreeCode) {
+      *p-- = lastCharacters[code];
+      code = entries[code].prefix;
+    }
+    *p = static_cast<uint8_t>(code);
+  }
+  return entry.length;
+}
+
+// Moves the newest of the written bytes to the front of held, after the
+// characters; returns how far they moved. The entries below nextFree follow
+// them, or keep their last characters.
+uint32_t MakeRoom(uint32_t written, uint16_t nextFree) {
+  const uint32_t from = std::max<uint32_t>(ClearCode, written - std::min(written, KeptBytes));
+  const uint32_t moved = from - ClearCode;
+  for (uint16_t c = FirstFreeCode; c < nextFree; ++c) {
+    TableEntry& entry = entries[c];
+    if (entry.at == NotHeld) continue;
+    lastCharacters[c] = held[entry.at + entry.length - 1];
+    entry.at = entry.at >= from ? entry.at - moved : NotHeld;
+  }
+  std::memmove(held.data() + ClearCode, held.data() + from, written - from);
+  return moved;
+}
+
+// The first code after a reset: one clear code before it is skipped, and
+// it must be a single character. False at the strip's end, at an end code
+// or at any other code.
+bool FirstCode(CodeReader& codes, uint16_t& code) {
   bool clearSkipped = false;
   for (;;) {
+    if (!codes.Read(9, code) || code == EndCode) return false;
+    if (code < ClearCode) return true;
+    if (code != ClearCode || clearSkipped) return false;
+    clearSkipped = true;
+  }
+}
+
+// Decodes the codes of one strip into rows until the end code, the end of
+// the bytes read, a code that cannot be in the table or the picture's last
+// row. Each complete row is delivered from held; a row not complete at the
+// strip's end is dropped. The state is in locals, which the byte stores
+// cannot touch.
+void DecodeLzwCodes(CodeReader& codes, const Layout& layout, RowOutput& output) {
+  for (uint16_t c = 0; c < ClearCode; ++c) {
+    held[c] = static_cast<uint8_t>(c);
+    entries[c] = {c, 1, 0};
+  }
+  const uint16_t rowBytes = layout.rowBytes;
+  uint8_t* out = held.data() + ClearCode;
+  uint8_t* rowEnd = out + rowBytes;
+  uint16_t nextFree = FirstFreeCode;
+  uint16_t codeWidth = 9;
+  uint16_t widerAt = 511;  // the code width grows when nextFree reaches it
+  uint16_t previous = 0;
+  uint16_t previousLength = 0;
+  uint32_t previousAt = 0;
+  bool fresh = true;
+  for (;;) {
     uint16_t code;
-    if (!codes.Read(codeWidth, code) || code == EndCode) return;
-    if (code == ClearCode) {
-      if (fresh && clearSkipped) return;
-      clearSkipped = fresh;
-      fresh = true;
+    uint16_t length;
+    if (fresh) {
+      if (!FirstCode(codes, code)) return;
       nextFree = FirstFreeCode;
       codeWidth = 9;
-      limit = 512;
-      continue;
-    }
-    uint8_t first;
-    if (code < ClearCode) {
-      // A single character, the most frequent string in noisy pictures.
-      first = static_cast<uint8_t>(code);
-      rows.Put(first);
+      widerAt = 511;
+      *out = static_cast<uint8_t>(code);
+      length = 1;
+      fresh = false;
     } else {
-      if (fresh || code > nextFree) return;
-      uint8_t* start = stackEnd;
-      uint16_t c = code;
-      if (code == nextFree) {
+      if (!codes.Read(codeWidth, code)) return;
+      // A single character or a table entry, the clear and end codes aside.
+      if (code < nextFree && static_cast<uint16_t>(code - ClearCode) > 1) {
+        length = WriteString(code, out);
+      } else if (code == nextFree) {
         // Not in the table yet: the previous string and its first character.
-        *--start = previousFirst;
-        c = previous;
+        length = WriteString(previous, out);
+        out[length++] = out[0];
+      } else if (code == ClearCode) {
+        fresh = true;
+        continue;
+      } else {
+        return;
       }
-      while (c >= FirstFreeCode) {
-        *--start = static_cast<uint8_t>(suffix[c]);
-        c = prefix[c];
-      }
-      first = static_cast<uint8_t>(c);
-      *--start = first;
-      rows.PutString(start, static_cast<uint16_t>(stackEnd - start));
-    }
-    if (!fresh) {
-      // The new entry: the previous string and this one's first character.
-      prefix[nextFree] = previous;
-      suffix[nextFree] = first;
+      // The new entry: the previous string and this one's first character,
+      // which lie together where the previous string was written.
+      entries[nextFree] = {previousAt, static_cast<uint16_t>(previousLength + 1), previous};
       ++nextFree;
+      // The code width grows one code before the table reaches its limit;
+      // a full table starts again without a clear code.
+      if (nextFree == widerAt) {
+        if (codeWidth == 12) {
+          fresh = true;
+        } else {
+          ++codeWidth;
+          widerAt = static_cast<uint16_t>(2 * widerAt + 1);
+        }
+      }
     }
     previous = code;
-    previousFirst = first;
-    fresh = false;
-    clearSkipped = false;
-    // The code width grows one code before the table reaches its limit; a
-    // full table starts again without a clear code.
-    if (nextFree == limit - 1) {
-      if (codeWidth == 12) {
-        fresh = true;
-        nextFree = FirstFreeCode;
-        codeWidth = 9;
-        limit = 512;
-      } else {
-        ++codeWidth;
-        limit = static_cast<uint16_t>(limit << 1);
+    previousLength = length;
+    previousAt = static_cast<uint32_t>(out - held.data());
+    out += length;
+    if (out >= rowEnd) {
+      do {
+        output.Deliver(rowEnd - rowBytes);
+        if (output.Complete()) return;
+        rowEnd += rowBytes;
+      } while (out >= rowEnd);
+      const auto written = static_cast<uint32_t>(out - held.data());
+      if (HeldBytes - written < rowBytes + StringRoom) {
+        const uint32_t moved = MakeRoom(written, nextFree);
+        out -= moved;
+        rowEnd -= moved;
+        previousAt -= moved;  // the previous string lies among the newest bytes
       }
     }
   }
@@ -531,7 +632,7 @@ int16_t DecodeLzwStrip(const Layout& layout, RowOutput& output) {
   if (!codes.Start()) return PictureBadStructure;
   const ArenaBlock table(TableBytes);
   if (table.Empty()) return PictureNoMemory;
-  DecodeLzwCodes(codes, table.Data(), layout, output);
+  DecodeLzwCodes(codes, layout, output);
   return PictureOk;
 }
 
