@@ -46,10 +46,13 @@ void ConvertRows(const uint8_t* input, uint16_t rowCount, uint16_t inputRowBytes
   }
 }
 
-// GreyLevel without a division: (sum / 64) * 41 / 1024 equals sum / 1600
-// for every weighted sum up to 25500 (the largest), and every step stays
-// below 65536, so that the compiler can work on eight sums at once.
-constexpr uint16_t GreyLevelOfSum(uint16_t sum) { return static_cast<uint16_t>((sum >> 6) * 41 >> 10); }
+// GreyLevel without a division: (sum / 64) * 2622 / 65536 equals sum / 1600
+// for every weighted sum up to 25500 (the largest). The sum and its quotient
+// by 64 fit 16 bits and the rest is the upper half of a 16-bit product, so
+// that the compiler works on eight sums at once.
+constexpr uint16_t GreyLevelOfSum(uint16_t sum) {
+  return static_cast<uint16_t>(static_cast<uint32_t>(sum >> 6) * 2622 >> 16);
+}
 
 constexpr bool GreyLevelOfSumIsExact() {
   for (uint32_t sum = 0; sum <= 25500; ++sum) {
