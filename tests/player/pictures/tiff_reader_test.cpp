@@ -331,6 +331,64 @@ TEST_F(TiffReaderTest, PackBitsPacketsNeverWritePastTheRow) {
   ExpectRows(TiffOf(picture, Rows(3, {0, 0, 0})), {{1, 2, 3}, {7, 7, 7}, {10, 11, 12}});
 }
 
+TEST_F(TiffReaderTest, LzwStringsWrittenLongBeforeAreStillRight) {
+  // Bytes of four values make entries; then 400000 equal bytes push their
+  // strings out of the bytes the decoder holds, with few new entries; then
+  // the first bytes again take the early entries. No table reset between.
+  std::mt19937 random(21);
+  std::vector<uint8_t> all;
+  for (int i = 0; i < 4000; ++i) all.push_back(static_cast<uint8_t>(random() % 4));
+  all.insert(all.end(), 400000, 7);
+  all.insert(all.end(), all.begin(), all.begin() + 4000);
+  ASSERT_LT(LzwCodes(all, 8, FullTable::SelfReset).size(), 3800u);
+  // Rows of 8 bytes, which long strings span many of, and of 1000.
+  for (const uint16_t width : {8, 1000}) {
+    SCOPED_TRACE(width);
+    Rows rows;
+    for (size_t at = 0; at < all.size(); at += width) rows.emplace_back(all.begin() + at, all.begin() + at + width);
+    ExpectRows(TiffOf({.width = width, .compression = 5}, rows), rows);
+  }
+}
+
+TEST_F(TiffReaderTest, PackBitsRowsAcrossTheReadersWindow) {
+  // Rows of runs and single bytes, each row's last packet running past its
+  // end (the bytes past it are lost) and no-op packets between, in a strip
+  // of many windows: packets lie at every place of the window's end.
+  for (const uint16_t samples : {1, 3}) {
+    SCOPED_TRACE(samples);
+    const TiffPicture picture{.width = 45, .samples = samples, .compression = 32773,
+                              .photometric = static_cast<uint16_t>(samples == 3 ? 2 : 1)};
+    std::mt19937 random(5 + samples);
+    Rows rows(700, std::vector<uint8_t>(45u * samples));
+    std::string strip;
+    for (auto& row : rows) {
+      for (size_t x = 0; x < row.size();) {
+        const size_t run = std::min<size_t>(row.size() - x, random() % 3 == 0 ? 1 + random() % 140 : 1);
+        std::fill_n(row.begin() + static_cast<long>(x), run, static_cast<uint8_t>(random()));
+        x += run;
+      }
+      // All but the last byte packed; the last byte's packet is made longer
+      // than the row has room for.
+      std::string packed = PackBits({row.begin(), row.end() - 1});
+      if (random() % 2 == 0) packed.insert(0, "\x80");
+      const size_t extra = 1 + random() % 120;
+      if (random() % 2 == 0) {
+        packed += static_cast<char>(257 - (1 + extra));
+        packed += static_cast<char>(row.back());
+      } else {
+        packed += static_cast<char>(extra);
+        packed += static_cast<char>(row.back());
+        for (size_t i = 0; i < extra; ++i) packed += static_cast<char>(random());
+      }
+      strip += packed;
+    }
+    ASSERT_GT(strip.size(), 3 * 8192u);
+    TiffPicture stored = picture;
+    stored.strip = strip;
+    ExpectRows(TiffOf(stored, rows), Delivered(picture, rows));
+  }
+}
+
 TEST_F(TiffReaderTest, MissingBitsPerSampleMeansBilevel) {
   const Rows rows = {{0xF0, 0x0F}, {0x55, 0xAA}};
   ExpectRows(TiffOf({.width = 16, .bits = 1, .edit = Without(258)}, rows), rows);
