@@ -13,14 +13,15 @@ constexpr uint32_t PlaneBits[16] = {
     0x01000000, 0x01000001, 0x01000100, 0x01000101, 0x01010000, 0x01010001, 0x01010100, 0x01010101,
 };
 
-// The loop all colour converters share; bitsAt(row, x, place) gives the
-// plane bits of pixel x's screen colour shifted to its place in its group
-// (from PlacedPlaneBits). Groups of 8 pixels inside the width take one
-// look-up a pixel; the last group of a width that is not a multiple of 8
-// leaves the bits of the missing pixels clear.
-template <typename BitsAt>
+// The loop all colour converters share. groupBits(row, first) gives the four
+// plane bytes of the whole group of 8 pixels from pixel first on;
+// bitsAt(row, x, place) gives the plane bits of pixel x's screen colour
+// shifted to its place in its group, for the last group of a width that is
+// not a multiple of 8, whose missing pixels leave their bits clear. Both
+// take what they look up from PlacedPlaneBits.
+template <typename GroupBits, typename BitsAt>
 void ConvertRows(const uint8_t* input, uint16_t rowCount, uint16_t inputRowBytes, uint16_t width,
-                 uint8_t* output, BitsAt bitsAt) {
+                 uint8_t* output, GroupBits groupBits, BitsAt bitsAt) {
   uint32_t planeBytes = (static_cast<uint32_t>(width) + 7) / 8;
   uint32_t wholeGroups = width / 8u;
   for (uint32_t row = 0; row < rowCount; ++row) {
@@ -30,11 +31,7 @@ void ConvertRows(const uint8_t* input, uint16_t rowCount, uint16_t inputRowBytes
       uint32_t first = k * 8;
       uint32_t bits = 0;
       if (k < wholeGroups) {
-        // Written out: eight independent look-ups, each ORed in straight
-        // from its table, no loop to run and no shifts.
-        bits = bitsAt(in, first, 0) | bitsAt(in, first + 1, 1) | bitsAt(in, first + 2, 2) |
-               bitsAt(in, first + 3, 3) | bitsAt(in, first + 4, 4) | bitsAt(in, first + 5, 5) |
-               bitsAt(in, first + 6, 6) | bitsAt(in, first + 7, 7);
+        bits = groupBits(in, first);
       } else {
         for (uint32_t i = 0; first + i < width; ++i) bits |= bitsAt(in, first + i, i);
       }
@@ -102,6 +99,11 @@ PlacedPlaneBits PlacePlaneBits(const PlaneBitsTable& bits) {
   for (uint32_t place = 0; place < 8; ++place) {
     for (uint32_t value = 0; value < 256; ++value) placed.atPlace[place][value] = bits[value] << (7 - place);
   }
+  for (uint32_t pair = 0; pair < 4; ++pair) {
+    for (uint32_t value = 0; value < 256; ++value) {
+      placed.atPairPlace[pair][value] = bits[value >> 4] << (7 - 2 * pair) | bits[value & 15] << (6 - 2 * pair);
+    }
+  }
   return placed;
 }
 
@@ -117,24 +119,48 @@ void ConvertMonoRows(const uint8_t* input, uint16_t rowCount, uint16_t inputRowB
 
 void ConvertNibbleRows(const uint8_t* input, uint16_t rowCount, uint16_t inputRowBytes,
                        uint16_t width, const PlacedPlaneBits& bits, uint8_t* output) {
-  ConvertRows(input, rowCount, inputRowBytes, width, output, [&bits](const uint8_t* in, uint32_t x, uint32_t place) {
-    return bits.atPlace[place][(in[x / 2] >> (x % 2 == 0 ? 4 : 0)) & 15];
-  });
+  ConvertRows(
+      input, rowCount, inputRowBytes, width, output,
+      [&bits](const uint8_t* in, uint32_t first) {
+        const uint8_t* pairs = in + first / 2;
+        return bits.atPairPlace[0][pairs[0]] | bits.atPairPlace[1][pairs[1]] | bits.atPairPlace[2][pairs[2]] |
+               bits.atPairPlace[3][pairs[3]];
+      },
+      [&bits](const uint8_t* in, uint32_t x, uint32_t place) {
+        return bits.atPlace[place][(in[x / 2] >> (x % 2 == 0 ? 4 : 0)) & 15];
+      });
 }
 
 void ConvertByteRows(const uint8_t* input, uint16_t rowCount, uint16_t inputRowBytes,
                      uint16_t width, const PlacedPlaneBits& bits, uint8_t* output) {
-  ConvertRows(input, rowCount, inputRowBytes, width, output, [&bits](const uint8_t* in, uint32_t x, uint32_t place) {
-    return bits.atPlace[place][in[x]];
-  });
+  ConvertRows(
+      input, rowCount, inputRowBytes, width, output,
+      [&bits](const uint8_t* in, uint32_t first) {
+        // Written out: eight independent look-ups, each ORed in straight
+        // from its table, no loop to run and no shifts.
+        const uint8_t* values = in + first;
+        return bits.atPlace[0][values[0]] | bits.atPlace[1][values[1]] | bits.atPlace[2][values[2]] |
+               bits.atPlace[3][values[3]] | bits.atPlace[4][values[4]] | bits.atPlace[5][values[5]] |
+               bits.atPlace[6][values[6]] | bits.atPlace[7][values[7]];
+      },
+      [&bits](const uint8_t* in, uint32_t x, uint32_t place) { return bits.atPlace[place][in[x]]; });
 }
 
+// Row by row: the levels are made for the whole row first, then looked up
+// as pixel values are.
 void ConvertRgbRows(const uint8_t* input, uint16_t rowCount, uint16_t inputRowBytes,
                     uint16_t width, const PlacedPlaneBits& bits, uint8_t* output) {
   const uint32_t planarRowBytes = 4 * ((static_cast<uint32_t>(width) + 7) / 8);
   for (uint32_t row = 0; row < rowCount; ++row) {
     LevelsOfRow(input + row * inputRowBytes, 3u * width);
-    ConvertRows(levelOfByte.data(), 1, 0, width, output + row * planarRowBytes,
-                [&bits](const uint8_t* level, uint32_t x, uint32_t place) { return bits.atPlace[place][level[3 * x]]; });
+    ConvertRows(
+        levelOfByte.data(), 1, 0, width, output + row * planarRowBytes,
+        [&bits](const uint8_t* levels, uint32_t first) {
+          const uint8_t* level = levels + 3 * first;
+          return bits.atPlace[0][level[0]] | bits.atPlace[1][level[3]] | bits.atPlace[2][level[6]] |
+                 bits.atPlace[3][level[9]] | bits.atPlace[4][level[12]] | bits.atPlace[5][level[15]] |
+                 bits.atPlace[6][level[18]] | bits.atPlace[7][level[21]];
+        },
+        [&bits](const uint8_t* levels, uint32_t x, uint32_t place) { return bits.atPlace[place][levels[3 * x]]; });
   }
 }

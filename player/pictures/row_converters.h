@@ -15,9 +15,14 @@ uint32_t PlaneBitsOf(uint8_t screenColour);
 
 // What a converter looks up: a PlaneBitsTable for each place of a pixel in a
 // group of 8, shifted to that place (the first pixel in bit 7 of each byte),
-// so that the four plane bytes of a group are the OR of eight look-ups.
+// so that the four plane bytes of a group are the OR of eight look-ups; and
+// for each place of a pair of pixels in a group, the bits of both pixels by
+// a byte holding the first one's table entry in its high nibble and the
+// second one's in its low nibble (4-bit rows, and pairs of grey levels), so
+// that four look-ups make a group.
 struct PlacedPlaneBits {
   std::array<PlaneBitsTable, 8> atPlace;
+  std::array<PlaneBitsTable, 4> atPairPlace;
 };
 
 PlacedPlaneBits PlacePlaneBits(const PlaneBitsTable& bits);

@@ -59,7 +59,7 @@ class RowConvertersTest : public ::testing::Test {
   PlaneBitsTable byteBits;
 };
 
-const Shape Shapes[] = {{16, 1, 0}, {10, 3, 0}, {13, 2, 0}, {1, 4, 0}, {640, 2, 0}};
+const Shape Shapes[] = {{16, 1, 0}, {10, 3, 0}, {13, 2, 0}, {1, 4, 0}, {17, 2, 0}, {33, 1, 0}, {640, 2, 0}};
 
 TEST_F(RowConvertersTest, MonoCopiesEachByteToAllPlanes) {
   for (Shape shape : Shapes) {
