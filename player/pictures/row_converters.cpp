@@ -13,6 +13,15 @@ constexpr uint32_t PlaneBits[16] = {
     0x01000000, 0x01000001, 0x01000100, 0x01000101, 0x01010000, 0x01010001, 0x01010100, 0x01010101,
 };
 
+// Four bytes to consecutive places, low byte first (the compiler makes one
+// store of them).
+void StoreFourBytes(uint8_t* at, uint32_t bytes) {
+  at[0] = static_cast<uint8_t>(bytes);
+  at[1] = static_cast<uint8_t>(bytes >> 8);
+  at[2] = static_cast<uint8_t>(bytes >> 16);
+  at[3] = static_cast<uint8_t>(bytes >> 24);
+}
+
 // The loop all colour converters share. groupBits(row, first) gives the four
 // plane bytes of the whole group of 8 pixels from pixel first on;
 // bitsAt(row, x, place) gives the plane bits of pixel x's screen colour
@@ -27,7 +36,23 @@ void ConvertRows(const uint8_t* input, uint16_t rowCount, uint16_t inputRowBytes
   for (uint32_t row = 0; row < rowCount; ++row) {
     const uint8_t* in = input + row * inputRowBytes;
     uint8_t* out = output + row * 4 * planeBytes;
-    for (uint32_t k = 0; k < planeBytes; ++k) {
+    uint32_t k = 0;
+    // Four groups at a time, their plane bytes regrouped by plane: four
+    // stores of four bytes instead of sixteen of one.
+    for (; k + 4 <= wholeGroups; k += 4) {
+      const uint32_t g0 = groupBits(in, k * 8), g1 = groupBits(in, k * 8 + 8);
+      const uint32_t g2 = groupBits(in, k * 8 + 16), g3 = groupBits(in, k * 8 + 24);
+      // Planes 0 and 2, and planes 1 and 3, of two groups each.
+      const uint32_t even01 = (g0 & 0x00FF00FF) | (g1 & 0x00FF00FF) << 8;
+      const uint32_t odd01 = (g0 >> 8 & 0x00FF00FF) | (g1 & 0xFF00FF00);
+      const uint32_t even23 = (g2 & 0x00FF00FF) | (g3 & 0x00FF00FF) << 8;
+      const uint32_t odd23 = (g2 >> 8 & 0x00FF00FF) | (g3 & 0xFF00FF00);
+      StoreFourBytes(out + k, (even01 & 0xFFFF) | even23 << 16);
+      StoreFourBytes(out + planeBytes + k, (odd01 & 0xFFFF) | odd23 << 16);
+      StoreFourBytes(out + 2 * planeBytes + k, even01 >> 16 | (even23 & 0xFFFF0000));
+      StoreFourBytes(out + 3 * planeBytes + k, odd01 >> 16 | (odd23 & 0xFFFF0000));
+    }
+    for (; k < planeBytes; ++k) {
       uint32_t first = k * 8;
       uint32_t bits = 0;
       if (k < wholeGroups) {
