@@ -495,14 +495,15 @@ class CodeReader {
   uint16_t bitCount_ = 0;
 };
 
-// The decoded bytes of a strip, held on the host side behind the 256 single
-// characters, so that every code's string is copied 8 bytes at a time from
-// where it lies: a character from the front, an entry's string from where
-// it was written. When the room behind the bytes runs short, the newest
-// KeptBytes (more than the longest row, so the row being built among them)
-// are moved to the front; an entry whose string was not among them is
-// rebuilt from its prefix code and last character. A copy ends before the
-// place it writes to.
+// The decoded bytes of a strip, held on the host side. Every code's string
+// is written as the first 8 bytes that its table entry keeps in a word, and
+// a longer string's rest is copied 8 bytes at a time from where the entry's
+// string was written before (a word taken whole from the table is quicker
+// than one gathered from bytes just written). When the room behind the
+// bytes runs short, the newest KeptBytes (more than the longest row, so the
+// row being built among them) are moved to the front; an entry whose string
+// was not among them has its rest rebuilt from the prefix codes and last
+// characters.
 constexpr uint32_t HeldBytes = 256 * 1024;
 constexpr uint32_t KeptBytes = 64 * 1024;
 static_assert(KeptBytes > UINT16_MAX);
@@ -523,44 +524,59 @@ struct TableEntry {
 // their addresses are fixed, which keeps the decoder's registers free.
 std::array<uint8_t, HeldBytes> held;
 std::array<TableEntry, 4096> entries;
+std::array<uint64_t, 4096> heads;  // the first 8 bytes of each string, in memory order
 // An entry's last character, taken only when its string is dropped from held.
 std::array<uint8_t, 4096> lastCharacters;
 
-// Writes the code's string at out; returns its length.
-inline uint16_t WriteString(uint16_t code, uint8_t* out) {
-  const TableEntry entry = entries[code];
-  if (entry.at != NotHeld) {
-    const uint8_t* const from = held.data() + entry.at;
-    for (uint16_t i = 0; i < entry.length; i += 8) {
+// The first byte of a string's head, and the head with one more byte at
+// index i (below 8), as they lie in memory.
+uint8_t FirstOf(uint64_t head) {
+  if constexpr (std::endian::native == std::endian::little) return static_cast<uint8_t>(head);
+  return static_cast<uint8_t>(head >> 56);
+}
+
+uint64_t WithByte(uint64_t head, uint16_t i, uint8_t byte) {
+  if constexpr (std::endian::native == std::endian::little) return head | static_cast<uint64_t>(byte) << (8 * i);
+  return head | static_cast<uint64_t>(byte) << (56 - 8 * i);
+}
+
+// Writes a code's string of length bytes, whose head is given, at out.
+inline void WriteString(uint16_t code, uint64_t head, uint16_t length, uint8_t* out) {
+  std::memcpy(out, &head, 8);
+  if (length <= 8) return;
+  const uint32_t at = entries[code].at;
+  if (at != NotHeld) {
+    // Copies in steps of 8 from a string that ends at least 8 bytes before
+    // the place written (or at out, for the code not yet in the table: the
+    // bytes read are then the ones written a step before).
+    const uint8_t* const from = held.data() + at;
+    for (uint16_t i = 8; i < length; i += 8) {
       uint64_t eight;
       std::memcpy(&eight, from + i, 8);
       std::memcpy(out + i, &eight, 8);
     }
   } else {
     // From the string's end backwards; every entry's prefix is a lower code.
-    uint8_t* p = out + entry.length - 1;
-    while (code >= FirstFreeCode) {
+    uint8_t* p = out + length - 1;
+    while (entries[code].length > 8) {
       *p-- = lastCharacters[code];
       code = entries[code].prefix;
     }
-    *p = static_cast<uint8_t>(code);
   }
-  return entry.length;
 }
 
-// Moves the newest of the written bytes to the front of held, after the
-// characters; returns how far they moved. The entries below nextFree follow
-// them, or keep their last characters.
+// Moves the newest of the written bytes to the front of held; returns how
+// far they moved. The entries below nextFree follow them, or keep their last
+// characters.
 uint32_t MakeRoom(uint32_t written, uint16_t nextFree) {
-  const uint32_t from = std::max<uint32_t>(ClearCode, written - std::min(written, KeptBytes));
-  const uint32_t moved = from - ClearCode;
+  const uint32_t moved = written - std::min(written, KeptBytes);
   for (uint16_t c = FirstFreeCode; c < nextFree; ++c) {
     TableEntry& entry = entries[c];
     if (entry.at == NotHeld) continue;
     lastCharacters[c] = held[entry.at + entry.length - 1];
-    entry.at = entry.at >= from ? entry.at - moved : NotHeld;
+    entry.at = entry.at >= moved ? entry.at - moved : NotHeld;
   }
-  std::memmove(held.data() + ClearCode, held.data() + from, written - from);
+  std::memmove(held.data(), held.data() + moved, written - moved);
   return moved;
 }
 
@@ -584,39 +600,43 @@ bool FirstCode(CodeReader& codes, uint16_t& code) {
 // cannot touch.
 void DecodeLzwCodes(CodeReader& codes, const Layout& layout, RowOutput& output) {
   for (uint16_t c = 0; c < ClearCode; ++c) {
-    held[c] = static_cast<uint8_t>(c);
-    entries[c] = {c, 1, 0};
+    heads[c] = WithByte(0, 0, static_cast<uint8_t>(c));
+    entries[c] = {NotHeld, 1, 0};
   }
   const uint16_t rowBytes = layout.rowBytes;
-  uint8_t* out = held.data() + ClearCode;
+  uint8_t* out = held.data();
   uint8_t* rowEnd = out + rowBytes;
   uint16_t nextFree = FirstFreeCode;
   uint16_t codeWidth = 9;
   uint16_t widerAt = 511;  // the code width grows when nextFree reaches it
   uint16_t previous = 0;
   uint16_t previousLength = 0;
+  uint64_t previousHead = 0;
   uint32_t previousAt = 0;
   bool fresh = true;
   for (;;) {
     uint16_t code;
     uint16_t length;
+    uint64_t head;
     if (fresh) {
       if (!FirstCode(codes, code)) return;
       nextFree = FirstFreeCode;
       codeWidth = 9;
       widerAt = 511;
-      *out = static_cast<uint8_t>(code);
+      head = heads[code];
       length = 1;
       fresh = false;
     } else {
       if (!codes.Read(codeWidth, code)) return;
-      // A single character or a table entry, the clear and end codes aside.
+      // A single character or a table entry, the clear and end codes aside;
+      // or the code not in the table yet, the previous string and its first
+      // character.
+      uint8_t first;
       if (code < nextFree && static_cast<uint16_t>(code - ClearCode) > 1) {
-        length = WriteString(code, out);
+        head = heads[code];
+        first = FirstOf(head);
       } else if (code == nextFree) {
-        // Not in the table yet: the previous string and its first character.
-        length = WriteString(previous, out);
-        out[length++] = out[0];
+        first = FirstOf(previousHead);
       } else if (code == ClearCode) {
         fresh = true;
         continue;
@@ -625,7 +645,11 @@ void DecodeLzwCodes(CodeReader& codes, const Layout& layout, RowOutput& output) 
       }
       // The new entry: the previous string and this one's first character,
       // which lie together where the previous string was written.
+      const uint64_t added = previousLength < 8 ? WithByte(previousHead, previousLength, first) : previousHead;
+      heads[nextFree] = added;
       entries[nextFree] = {previousAt, static_cast<uint16_t>(previousLength + 1), previous};
+      if (code == nextFree) head = added;
+      length = entries[code].length;
       ++nextFree;
       // The code width grows one code before the table reaches its limit;
       // a full table starts again without a clear code.
@@ -638,8 +662,10 @@ void DecodeLzwCodes(CodeReader& codes, const Layout& layout, RowOutput& output) 
         }
       }
     }
+    WriteString(code, head, length, out);
     previous = code;
     previousLength = length;
+    previousHead = head;
     previousAt = static_cast<uint32_t>(out - held.data());
     out += length;
     if (out >= rowEnd) {
