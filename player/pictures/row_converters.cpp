@@ -89,8 +89,8 @@ static_assert(GreyLevelOfSumIsExact());
 // red) and the rest go unused. One loop over consecutive bytes, with no
 // picking of every third one, is what the compiler turns into vector code;
 // doing three times the work that way is still far cheaper than a pixel at
-// a time. The largest row is 65535 bytes.
-std::array<uint8_t, UINT16_MAX> levelOfByte;
+// a time. Room for the widest row a 16-bit width allows.
+std::array<uint8_t, 3 * UINT16_MAX> levelOfByte;
 
 // The levels of blocks of BlockBytes bytes; a block reads the two bytes
 // after it as well. They are made in a local array, which the compiler knows

@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "player/pictures/colour_reduction.h"
+
 namespace {
 
 // Screen colours the tables below stand for: nibbles and grey levels by
@@ -99,8 +101,8 @@ TEST_F(RowConvertersTest, RgbPixelsBecomeGreyLevels) {
   }
 }
 
-// Every colour there is, a row of all blues for each red and green: the
-// level of each must be the weighted sum divided by 1600.
+// Every colour there is, a row of all blues for each red and green: each
+// must get the level GreyLevel gives it.
 TEST_F(RowConvertersTest, EveryRgbColourGetsItsGreyLevel) {
   const PlacedPlaneBits placed = PlacePlaneBits(slotBits);
   std::vector<uint8_t> input(256 * 256 * 3);
@@ -117,7 +119,7 @@ TEST_F(RowConvertersTest, EveryRgbColourGetsItsGreyLevel) {
     ConvertRgbRows(input.data(), 256, 256 * 3, 256, placed, output.data());
     for (int green = 0; green < 256; ++green) {
       for (int blue = 0; blue < 256; ++blue) {
-        const int level = (30 * red + 59 * green + 11 * blue) / 1600;
+        const int level = GreyLevel(static_cast<uint8_t>(red), static_cast<uint8_t>(green), static_cast<uint8_t>(blue));
         ASSERT_EQ(PlanarPixel(output.data() + green * 4 * 32, 32, blue), Slot(level))
             << "red " << red << " green " << green << " blue " << blue;
       }
