@@ -634,8 +634,10 @@ void DecodeLzwCodes(CodeReader& codes, const Layout& layout, RowOutput& output) 
       uint8_t first;
       if (code < nextFree && static_cast<uint16_t>(code - ClearCode) > 1) {
         head = heads[code];
+        length = entries[code].length;
         first = FirstOf(head);
       } else if (code == nextFree) {
+        length = static_cast<uint16_t>(previousLength + 1);
         first = FirstOf(previousHead);
       } else if (code == ClearCode) {
         fresh = true;
@@ -649,7 +651,6 @@ void DecodeLzwCodes(CodeReader& codes, const Layout& layout, RowOutput& output) 
       heads[nextFree] = added;
       entries[nextFree] = {previousAt, static_cast<uint16_t>(previousLength + 1), previous};
       if (code == nextFree) head = added;
-      length = entries[code].length;
       ++nextFree;
       // The code width grows one code before the table reaches its limit;
       // a full table starts again without a clear code.
