@@ -32,10 +32,9 @@ struct LoadState {
   uint16_t height = 0;
   uint16_t decodedRowBytes = 0;
   uint16_t planarRowBytes = 0;  // 4 * ceil(width / 8)
-  uint16_t inputShare = 0;      // rows collect below it, planar rows are made from it on
+  uint16_t inputShare = 0;      // planar rows are made from it on
   uint16_t rowsPerBatch = 0;
-  uint16_t pendingRows = 0;     // rows collected in the input area
-  uint16_t fillPosition = 0;
+  uint16_t pendingRows = 0;     // rows of the batch in progress
   uint32_t storedRows = 0;      // rows written to the picture store
   RowConverter converter = nullptr;
   PlacedPlaneBits planeBits = {};  // the converter's look-up, once the colours are placed
@@ -162,9 +161,11 @@ PlaneBitsTable PlaneBitsOfPicture(uint16_t pixelClass) {
 // The planar rows of several batches, gathered on the host side so that the
 // picture store gets them in writes of up to 65535 bytes: a store that spills
 // into its file then opens the file once a write, not once a batch. A batch
-// never exceeds the stream buffer, so one always fits.
+// never exceeds the stream buffer, so one always fits. The rows of the batch
+// in progress are converted behind the gathered ones as they come, hence
+// the room for a second write's worth.
 struct StagedRows {
-  std::array<uint8_t, UINT16_MAX> bytes;
+  std::array<uint8_t, 2 * UINT16_MAX> bytes;
   uint32_t used = 0;
 };
 
@@ -175,28 +176,40 @@ void WriteStagedRows() {
   staged.used = 0;
 }
 
-// Converts the collected rows, which begin at input, into the staged rows.
-void FlushBatch(const uint8_t* input) {
+// Where the planar rows of the batch in progress go.
+uint8_t* BatchOutput() { return staged.bytes.data() + staged.used; }
+
+// Ends the batch in progress, whose rows are converted at BatchOutput. When
+// it does not fit one write with the rows gathered before it, those are
+// written first and the batch moves to the front.
+void EndBatch() {
   const uint32_t batchBytes = static_cast<uint32_t>(load.pendingRows) * load.planarRowBytes;
-  if (staged.used + batchBytes > staged.bytes.size()) WriteStagedRows();
-  load.converter(input, load.pendingRows, load.decodedRowBytes, load.width, load.planeBits,
-                 staged.bytes.data() + staged.used);
+  if (staged.used + batchBytes > UINT16_MAX) {
+    const uint32_t gathered = staged.used;
+    WriteStagedRows();
+    std::memmove(staged.bytes.data(), staged.bytes.data() + gathered, batchBytes);
+  }
   staged.used += batchBytes;
   load.storedRows += load.pendingRows;
   load.pendingRows = 0;
-  load.fillPosition = 0;
 }
 
-// Collects rows in the input area; a batch is flushed when it is full or when
-// the last row of the picture arrives. Rows past the height are dropped, so
-// the store never holds more than the picture.
+// Converts a whole batch of rows that lie together at input.
+void FlushBatch(const uint8_t* input) {
+  load.converter(input, load.pendingRows, load.decodedRowBytes, load.width, load.planeBits, BatchOutput());
+  EndBatch();
+}
+
+// Converts each row as it comes, straight from the decoder; a batch ends
+// when it is full or when the last row of the picture arrives. Rows past the
+// height are dropped, so the store never holds more than the picture.
 void StoreSink(const uint8_t* rowData, uint16_t rowNumber) {
   if (load.storedRows + load.pendingRows >= load.height) return;
-  std::memcpy(StreamBuffer.buffer + load.fillPosition, rowData, load.decodedRowBytes);
-  load.fillPosition = static_cast<uint16_t>(load.fillPosition + load.decodedRowBytes);
+  load.converter(rowData, 1, load.decodedRowBytes, load.width, load.planeBits,
+                 BatchOutput() + static_cast<uint32_t>(load.pendingRows) * load.planarRowBytes);
   ++load.pendingRows;
   if (load.pendingRows < load.rowsPerBatch && rowNumber < load.height - 1) return;
-  FlushBatch(StreamBuffer.buffer);
+  EndBatch();
 }
 
 // The conversion pass: the rows the analysis pass kept, or a second decode.
@@ -208,7 +221,7 @@ int16_t DeliverRows(const PictureReader& reader, PictureDescriptor& descriptor, 
     return PictureOk;
   }
   // In the order they came, converted where they lie, batch by batch: the
-  // rows StoreSink would collect, without copying them into the input area.
+  // batches StoreSink would make.
   const uint32_t rows = static_cast<uint32_t>(std::min<size_t>(kept.numbers.size(), load.height));
   for (uint32_t first = 0; first < rows; first += load.rowsPerBatch) {
     load.pendingRows = static_cast<uint16_t>(std::min<uint32_t>(load.rowsPerBatch, rows - first));
@@ -231,7 +244,7 @@ void PlacedRowSink(const uint8_t* rowData, uint16_t rowNumber) {
 // written, and colour-0 rows for those that never came, so that the store
 // always holds the whole picture.
 void CompleteStore() {
-  if (load.pendingRows > 0) FlushBatch(StreamBuffer.buffer);
+  if (load.pendingRows > 0) EndBatch();
   WriteStagedRows();
   uint8_t* output = StreamBuffer.buffer + load.inputShare;
   std::memset(output, 0, static_cast<size_t>(load.rowsPerBatch) * load.planarRowBytes);

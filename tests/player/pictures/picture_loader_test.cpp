@@ -397,6 +397,26 @@ TEST_F(PictureLoaderTest, FailuresBeforeTheConversionLeaveTheStoreAlone) {
   EXPECT_EQ(StreamBuffer.geometry.width, 1);
 }
 
+// A conversion pass that fails part way: the whole batches before the
+// failure reach the store, with their pixels; the rows of the batch in
+// progress do not.
+TEST_F(PictureLoaderTest, AFailedConversionPassStoresItsWholeBatches) {
+  const uint16_t depths[] = {4, 24};
+  const uint32_t rowsPerBatch[] = {49, 13};  // 640 pixels, 32000-byte buffer
+  for (int i = 0; i < 2; ++i) {
+    FillStoreWithMarker();
+    fake = FakePicture();
+    fake.depth = depths[i];
+    fake.rowsDelivered = 100;
+    fake.conversionResult = 3;
+    EXPECT_EQ(LoadPictureWith(FakeReader, "x", false), 3);
+    const uint32_t wholeBatches = 100 / rowsPerBatch[i] * rowsPerBatch[i];
+    EXPECT_EQ(PictureStoreSize(), static_cast<int32_t>(wholeBatches * 320)) << "depth " << depths[i];
+    // The last stored row is the one the reader delivered there, not blank.
+    EXPECT_NE(StoredRow(static_cast<int>(wholeBatches) - 1, 640), std::vector<uint8_t>(320, 0)) << "depth " << depths[i];
+  }
+}
+
 TEST_F(PictureLoaderTest, EveryHeaderReadStartsWithABlackPalette) {
   fake.depth = 4;
   fake.palette.fill(RgbColour{1, 2, 3});
