@@ -431,9 +431,39 @@ bool ReadStripRows(const Layout& layout, uint32_t rows, RowOutput& output) {
   return true;
 }
 
-// Codes of an LZW strip, most significant bit first, from a 64-bit bit
-// buffer. The strip is read 16384 bytes at a time into the input buffer;
-// codes never come from beyond the bytes read.
+// The bit buffer of an LZW strip's codes, most significant bit first, and
+// the part of the input buffer not yet in it. A code decoder may take a copy
+// into locals to read codes while 8 bytes remain in the piece.
+struct CodeBits {
+  const uint8_t* next = nullptr;
+  const uint8_t* end = nullptr;
+  uint64_t bits = 0;
+  uint16_t count = 0;
+
+  bool CanRefill() const { return end - next >= 8; }
+
+  // While 8 bytes remain in the piece: the whole bytes that fit below the
+  // bits held, from one 8-byte load and without a branch. The bits of the
+  // next byte that come along lie where that byte goes later.
+  void Refill() {
+    const uint64_t eight = static_cast<uint64_t>(BigEndian32(next)) << 32 | BigEndian32(next + 4);
+    bits |= eight >> count;
+    const uint16_t taken = (63 - count) >> 3;
+    next += taken;
+    count = static_cast<uint16_t>(count + 8 * taken);
+  }
+
+  // A code of the bits held (at least codeWidth).
+  uint16_t Take(uint16_t codeWidth) {
+    const auto code = static_cast<uint16_t>(bits >> (64 - codeWidth));
+    bits <<= codeWidth;
+    count = static_cast<uint16_t>(count - codeWidth);
+    return code;
+  }
+};
+
+// The codes of an LZW strip. The strip is read 16384 bytes at a time into
+// the input buffer; codes never come from beyond the bytes read.
 class CodeReader {
  public:
   explicit CodeReader(uint8_t* input) : input_(input) {}
@@ -443,36 +473,33 @@ class CodeReader {
 
   // False at the end of the strip's bytes.
   bool Read(uint16_t codeWidth, uint16_t& code) {
-    if (end_ - next_ >= 8) {
-      Refill();
-    } else if (bitCount_ < codeWidth) {
+    if (bits_.CanRefill()) {
+      bits_.Refill();
+    } else if (bits_.count < codeWidth) {
       Fill();
-      if (bitCount_ < codeWidth) return false;
+      if (bits_.count < codeWidth) return false;
     }
-    code = static_cast<uint16_t>(bits_ >> (64 - codeWidth));
-    bits_ <<= codeWidth;
-    bitCount_ -= codeWidth;
+    code = bits_.Take(codeWidth);
     return true;
   }
 
- private:
-  // While 8 bytes remain in the piece: the whole bytes that fit below the
-  // bits held, from one 8-byte load and without a branch. The bits of the
-  // next byte that come along lie where that byte goes later.
-  void Refill() {
-    const uint64_t eight = static_cast<uint64_t>(BigEndian32(next_)) << 32 | BigEndian32(next_ + 4);
-    bits_ |= eight >> bitCount_;
-    const uint16_t taken = (63 - bitCount_) >> 3;
-    next_ += taken;
-    bitCount_ = static_cast<uint16_t>(bitCount_ + 8 * taken);
+  CodeBits& Bits() { return bits_; }
+
+  // At the piece's end: bytes one at a time, and the next piece when it is
+  // needed; false when the strip's bytes hold no code of codeWidth more.
+  bool FillFor(uint16_t codeWidth) {
+    Fill();
+    return bits_.count >= codeWidth;
   }
 
-  // Whole bytes into the buffer one at a time, at the piece's end.
+ private:
+  // Whole bytes into the buffer one at a time, at the piece's end; up to
+  // 56 bits, below which a refill from the next piece can add bytes.
   void Fill() {
-    while (bitCount_ <= 56) {
-      if (next_ == end_ && !NextPiece()) return;
-      bits_ |= static_cast<uint64_t>(*next_++) << (56 - bitCount_);
-      bitCount_ += 8;
+    while (bits_.count <= 48) {
+      if (bits_.next == bits_.end && !NextPiece()) return;
+      bits_.bits |= static_cast<uint64_t>(*bits_.next++) << (56 - bits_.count);
+      bits_.count += 8;
     }
   }
 
@@ -482,17 +509,14 @@ class CodeReader {
     const uint16_t got = ReadPictureBlock(input_, StripInputBytes);
     PictureFileStatus();  // the last piece comes short at the file's end
     more_ = got == StripInputBytes;
-    next_ = input_;
-    end_ = input_ + got;
+    bits_.next = input_;
+    bits_.end = input_ + got;
     return got > 0;
   }
 
   uint8_t* input_;
-  const uint8_t* next_ = nullptr;
-  const uint8_t* end_ = nullptr;
   bool more_ = true;
-  uint64_t bits_ = 0;
-  uint16_t bitCount_ = 0;
+  CodeBits bits_;
 };
 
 // The decoded bytes of a strip, held on the host side. Every code's string
@@ -593,19 +617,9 @@ bool FirstCode(CodeReader& codes, uint16_t& code) {
   }
 }
 
-// Decodes the codes of one strip into rows until the end code, the end of
-// the bytes read, a code that cannot be in the table or the picture's last
-// row. Each complete row is delivered from held; a row not complete at the
-// strip's end is dropped. The state is in locals, which the byte stores
-// cannot touch.
-void DecodeLzwCodes(CodeReader& codes, const Layout& layout, RowOutput& output) {
-  for (uint16_t c = 0; c < ClearCode; ++c) {
-    heads[c] = WithByte(0, 0, static_cast<uint8_t>(c));
-    entries[c] = {NotHeld, 1, 0};
-  }
-  const uint16_t rowBytes = layout.rowBytes;
-  uint8_t* out = held.data();
-  uint8_t* rowEnd = out + rowBytes;
+// The decoder's state between two codes.
+struct LzwState {
+  uint8_t* out = nullptr;  // where the next string goes in held
   uint16_t nextFree = FirstFreeCode;
   uint16_t codeWidth = 9;
   uint16_t widerAt = 511;  // the code width grows when nextFree reaches it
@@ -613,74 +627,130 @@ void DecodeLzwCodes(CodeReader& codes, const Layout& layout, RowOutput& output) 
   uint16_t previousLength = 0;
   uint64_t previousHead = 0;
   uint32_t previousAt = 0;
+};
+
+// The string written at out becomes the previous one.
+void Wrote(LzwState& state, uint16_t code, uint64_t head, uint16_t length) {
+  state.previous = code;
+  state.previousLength = length;
+  state.previousHead = head;
+  state.previousAt = static_cast<uint32_t>(state.out - held.data());
+  state.out += length;
+}
+
+enum class Step { Written, TableFull, NotTaken };
+
+// A code after the first since a reset: a single character or a table
+// entry (the clear and end codes aside), or the code not in the table yet,
+// the previous string and its first character. Adds the new entry and
+// writes the code's string; NotTaken for any other code.
+inline Step TakeCode(LzwState& state, uint16_t code) {
+  uint64_t head = 0;
+  uint16_t length;
+  uint8_t first;
+  if (code < state.nextFree && static_cast<uint16_t>(code - ClearCode) > 1) {
+    head = heads[code];
+    length = entries[code].length;
+    first = FirstOf(head);
+  } else if (code == state.nextFree) {
+    length = static_cast<uint16_t>(state.previousLength + 1);
+    first = FirstOf(state.previousHead);
+  } else {
+    return Step::NotTaken;
+  }
+  // The new entry: the previous string and this one's first character,
+  // which lie together where the previous string was written.
+  const uint16_t previousLength = state.previousLength;
+  const uint64_t added = previousLength < 8 ? WithByte(state.previousHead, previousLength, first) : state.previousHead;
+  heads[state.nextFree] = added;
+  entries[state.nextFree] = {state.previousAt, static_cast<uint16_t>(previousLength + 1), state.previous};
+  if (code == state.nextFree) head = added;
+  ++state.nextFree;
+  WriteString(code, head, length, state.out);
+  Wrote(state, code, head, length);
+  // The code width grows one code before the table reaches its limit; a
+  // full table starts again without a clear code.
+  if (state.nextFree == state.widerAt) {
+    if (state.codeWidth == 12) return Step::TableFull;
+    ++state.codeWidth;
+    state.widerAt = static_cast<uint16_t>(2 * state.widerAt + 1);
+  }
+  return Step::Written;
+}
+
+// Takes codes until the row that ends at rowEnd is complete, the bits held
+// run short at the piece's end or a code is not written alone; returns the
+// last step (Written when none stopped it). The state and the bit buffer
+// are copied into locals: with no call among the steps they stay in
+// registers.
+Step RunOfCodes(CodeBits& codeBits, LzwState& lzwState, const uint8_t* rowEnd, uint16_t& code) {
+  CodeBits bits = codeBits;
+  LzwState state = lzwState;
+  Step step = Step::Written;
+  while (state.out < rowEnd) {
+    if (bits.CanRefill()) {
+      bits.Refill();
+    } else if (bits.count < state.codeWidth) {
+      break;
+    }
+    code = bits.Take(state.codeWidth);
+    step = TakeCode(state, code);
+    if (step != Step::Written) break;
+  }
+  codeBits = bits;
+  lzwState = state;
+  return step;
+}
+
+// Decodes the codes of one strip into rows until the end code, the end of
+// the bytes read, a code that cannot be in the table or the picture's last
+// row. Each complete row is delivered from held; a row not complete at the
+// strip's end is dropped.
+void DecodeLzwCodes(CodeReader& codes, const Layout& layout, RowOutput& output) {
+  for (uint16_t c = 0; c < ClearCode; ++c) {
+    heads[c] = WithByte(0, 0, static_cast<uint8_t>(c));
+    entries[c] = {NotHeld, 1, 0};
+  }
+  const uint16_t rowBytes = layout.rowBytes;
+  LzwState state;
+  state.out = held.data();
+  uint8_t* rowEnd = state.out + rowBytes;
   bool fresh = true;
   for (;;) {
     uint16_t code;
-    uint16_t length;
-    uint64_t head;
     if (fresh) {
       if (!FirstCode(codes, code)) return;
-      nextFree = FirstFreeCode;
-      codeWidth = 9;
-      widerAt = 511;
-      head = heads[code];
-      length = 1;
+      state.nextFree = FirstFreeCode;
+      state.codeWidth = 9;
+      state.widerAt = 511;
+      std::memcpy(state.out, &heads[code], 8);
+      Wrote(state, code, heads[code], 1);
       fresh = false;
     } else {
-      if (!codes.Read(codeWidth, code)) return;
-      // A single character or a table entry, the clear and end codes aside;
-      // or the code not in the table yet, the previous string and its first
-      // character.
-      uint8_t first;
-      if (code < nextFree && static_cast<uint16_t>(code - ClearCode) > 1) {
-        head = heads[code];
-        length = entries[code].length;
-        first = FirstOf(head);
-      } else if (code == nextFree) {
-        length = static_cast<uint16_t>(previousLength + 1);
-        first = FirstOf(previousHead);
-      } else if (code == ClearCode) {
+      const Step step = RunOfCodes(codes.Bits(), state, rowEnd, code);
+      if (step == Step::Written && state.out < rowEnd) {
+        if (!codes.FillFor(state.codeWidth)) return;
+        continue;
+      }
+      if (step == Step::NotTaken) {
+        if (code != ClearCode) return;
         fresh = true;
         continue;
-      } else {
-        return;
       }
-      // The new entry: the previous string and this one's first character,
-      // which lie together where the previous string was written.
-      const uint64_t added = previousLength < 8 ? WithByte(previousHead, previousLength, first) : previousHead;
-      heads[nextFree] = added;
-      entries[nextFree] = {previousAt, static_cast<uint16_t>(previousLength + 1), previous};
-      if (code == nextFree) head = added;
-      ++nextFree;
-      // The code width grows one code before the table reaches its limit;
-      // a full table starts again without a clear code.
-      if (nextFree == widerAt) {
-        if (codeWidth == 12) {
-          fresh = true;
-        } else {
-          ++codeWidth;
-          widerAt = static_cast<uint16_t>(2 * widerAt + 1);
-        }
-      }
+      fresh = step == Step::TableFull;
     }
-    WriteString(code, head, length, out);
-    previous = code;
-    previousLength = length;
-    previousHead = head;
-    previousAt = static_cast<uint32_t>(out - held.data());
-    out += length;
-    if (out >= rowEnd) {
+    if (state.out >= rowEnd) {
       do {
         output.Deliver(rowEnd - rowBytes);
         if (output.Complete()) return;
         rowEnd += rowBytes;
-      } while (out >= rowEnd);
-      const auto written = static_cast<uint32_t>(out - held.data());
+      } while (state.out >= rowEnd);
+      const auto written = static_cast<uint32_t>(state.out - held.data());
       if (HeldBytes - written < rowBytes + StringRoom) {
-        const uint32_t moved = MakeRoom(written, nextFree);
-        out -= moved;
+        const uint32_t moved = MakeRoom(written, state.nextFree);
+        state.out -= moved;
         rowEnd -= moved;
-        previousAt -= moved;  // the previous string lies among the newest bytes
+        state.previousAt -= moved;  // the previous string lies among the newest bytes
       }
     }
   }
