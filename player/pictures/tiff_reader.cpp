@@ -315,13 +315,35 @@ constexpr uint16_t LongestPackBitsCode = 129;
 // end (which are lost) and for the moves of 16 bytes that cover a code.
 constexpr uint16_t PackBitsSlack = 128 + 16;
 
+// The bytes of a PackBits strip, read many at a time into a host-side input
+// (a read larger than the window bypasses it): the file range it holds.
+std::array<uint8_t, UINT16_MAX> packed;
+int32_t packedStart = 0;
+uint32_t packedCount = 0;
+
+// The strip's bytes from the position on, with bytes at the first of them.
+// The input is read again at the position when it does not hold the
+// longest code there; the position stays where it was.
+uint32_t PackedBytesAhead(const uint8_t*& bytes) {
+  const int32_t position = PictureFilePosition();
+  if (position < packedStart || static_cast<uint32_t>(position - packedStart) + LongestPackBitsCode > packedCount) {
+    packedCount = ReadPictureBlock(packed.data(), UINT16_MAX);
+    PictureFileStatus();  // short at the file's end
+    packedStart = position;
+    SeekPictureFile(position);
+  }
+  const auto offset = static_cast<uint32_t>(position - packedStart);
+  bytes = packed.data() + offset;
+  return packedCount - offset;
+}
+
 // Unpacks the PackBits codes from the position on that lie wholly in the
-// window, into the row from written on; returns the bytes written then.
-// While the longest code fits in the rest of the window, each code is
+// input, into the row from written on; returns the bytes written then.
+// While the longest code fits in the rest of the input, each code is
 // written in moves of 16 bytes, past its end into the room behind it.
-uint16_t UnpackInWindow(uint8_t* row, uint16_t written, uint16_t rowBytes) {
+uint16_t UnpackAhead(uint8_t* row, uint16_t written, uint16_t rowBytes) {
   const uint8_t* bytes = nullptr;
-  const uint32_t available = PictureBytesInWindow(bytes);
+  const uint32_t available = PackedBytesAhead(bytes);
   const uint8_t* next = bytes;
   const uint8_t* const end = bytes + available;
   uint32_t at = written;
@@ -345,7 +367,7 @@ uint16_t UnpackInWindow(uint8_t* row, uint16_t written, uint16_t rowBytes) {
     }
   }
   written = static_cast<uint16_t>(std::min<uint32_t>(at, rowBytes));
-  // Near the window's end, each code is checked to lie wholly in it.
+  // Near the input's end, each code is checked to lie wholly in it.
   while (written < rowBytes && next < end) {
     const uint8_t header = *next;
     const uint16_t room = rowBytes - written;
@@ -374,10 +396,10 @@ uint16_t UnpackInWindow(uint8_t* row, uint16_t written, uint16_t rowBytes) {
 bool ReadPackBitsRow(const Layout& layout, uint8_t* row) {
   uint16_t written = 0;
   while (written < layout.rowBytes) {
-    // Codes that lie wholly inside the window are taken through a pointer.
-    written = UnpackInWindow(row, written, layout.rowBytes);
+    // Codes that lie wholly inside the input are taken through a pointer.
+    written = UnpackAhead(row, written, layout.rowBytes);
     if (written == layout.rowBytes) break;
-    // A code at the window's end goes through reads, which place the window anew.
+    // A code at the input's end goes through reads, which tell a short one.
     const uint8_t header = ReadPictureByte();
     if (PictureFileStatus() != 0) return false;
     if (header == 128) continue;
@@ -424,6 +446,7 @@ bool ReadPlainRows(const Layout& layout, uint32_t rows, RowOutput& output) {
 
 bool ReadStripRows(const Layout& layout, uint32_t rows, RowOutput& output) {
   if (layout.compression == NoCompression) return ReadPlainRows(layout, rows, output);
+  packedCount = 0;  // nothing read of this strip yet
   for (uint32_t j = 0; j < rows && !output.Complete(); ++j) {
     if (!ReadPackBitsRow(layout, chunk.data())) return false;
     output.Deliver(chunk.data());

@@ -350,16 +350,17 @@ TEST_F(TiffReaderTest, LzwStringsWrittenLongBeforeAreStillRight) {
   }
 }
 
-TEST_F(TiffReaderTest, PackBitsRowsAcrossTheReadersWindow) {
+TEST_F(TiffReaderTest, PackBitsRowsAcrossTheReadersInput) {
   // Rows of runs and single bytes, each row's last packet running past its
   // end (the bytes past it are lost) and no-op packets between, in a strip
-  // of many windows: packets lie at every place of the window's end.
+  // longer than the reader takes in one piece (65535 bytes), so that
+  // packets lie across the piece's end.
   for (const uint16_t samples : {1, 3}) {
     SCOPED_TRACE(samples);
     const TiffPicture picture{.width = 45, .samples = samples, .compression = 32773,
                               .photometric = static_cast<uint16_t>(samples == 3 ? 2 : 1)};
     std::mt19937 random(5 + samples);
-    Rows rows(700, std::vector<uint8_t>(45u * samples));
+    Rows rows(samples == 1 ? 5000 : 2000, std::vector<uint8_t>(45u * samples));
     std::string strip;
     for (auto& row : rows) {
       for (size_t x = 0; x < row.size();) {
@@ -382,11 +383,29 @@ TEST_F(TiffReaderTest, PackBitsRowsAcrossTheReadersWindow) {
       }
       strip += packed;
     }
-    ASSERT_GT(strip.size(), 3 * 8192u);
+    ASSERT_GT(strip.size(), 65535u);
     TiffPicture stored = picture;
     stored.strip = strip;
     ExpectRows(TiffOf(stored, rows), Delivered(picture, rows));
   }
+}
+
+TEST_F(TiffReaderTest, PackBitsLiteralAcrossTheEndOfAPiece) {
+  // Rows of 100 bytes: a repeat of 2, then a literal packet of 128 of which
+  // 98 are kept. After 37 no-op packets, the literal of row 499 starts 127
+  // bytes before the end of the strip's first piece of 65535 bytes.
+  const Rows literals = RandomRows(600, 128, 17);
+  std::string strip(37, '\x80');
+  Rows expected;
+  for (const auto& literal : literals) {
+    strip += "\xFF\x2A";
+    strip += static_cast<char>(127) + Bytes(literal);
+    std::vector<uint8_t> row = {42, 42};
+    row.insert(row.end(), literal.begin(), literal.begin() + 98);
+    expected.push_back(row);
+  }
+  ASSERT_EQ(65535 - (37 + 499 * 131 + 2), 127);
+  ExpectRows(TiffOf({.width = 100, .compression = 32773, .strip = strip}, expected), expected);
 }
 
 TEST_F(TiffReaderTest, MissingBitsPerSampleMeansBilevel) {
