@@ -593,9 +593,10 @@ inline void WriteString(uint16_t code, uint64_t head, uint16_t length, uint8_t* 
   if (length <= 8) return;
   const uint32_t at = entries[code].at;
   if (at != NotHeld) {
-    // Copies in steps of 8 from a string that ends at least 8 bytes before
-    // the place written (or at out, for the code not yet in the table: the
-    // bytes read are then the ones written a step before).
+    // Copies in steps of 8 from a string that ends at or before out, so
+    // that no byte of it is overwritten first. (The string of the code not
+    // yet in the table ends one byte past out, at the head's first byte,
+    // which is written already.)
     const uint8_t* const from = held.data() + at;
     for (uint16_t i = 8; i < length; i += 8) {
       uint64_t eight;
