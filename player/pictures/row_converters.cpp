@@ -97,12 +97,14 @@ std::array<uint8_t, 3 * UINT16_MAX> levelOfByte;
 // the row does not overlap, and copied out.
 constexpr uint32_t BlockBytes = 48;
 
+// The level of the three bytes from bytes on, taken as blue, green, red.
+uint8_t LevelAt(const uint8_t* bytes) {
+  return static_cast<uint8_t>(GreyLevelOfSum(static_cast<uint16_t>(11 * bytes[0] + 59 * bytes[1] + 30 * bytes[2])));
+}
+
 void LevelsOfBlock(const uint8_t* in, uint8_t* levels) {
   uint8_t block[BlockBytes];
-  for (uint32_t j = 0; j < BlockBytes; ++j) {
-    const auto sum = static_cast<uint16_t>(11 * in[j] + 59 * in[j + 1] + 30 * in[j + 2]);
-    block[j] = static_cast<uint8_t>(GreyLevelOfSum(sum));
-  }
+  for (uint32_t j = 0; j < BlockBytes; ++j) block[j] = LevelAt(in + j);
   std::memcpy(levels, block, BlockBytes);
 }
 
@@ -110,9 +112,7 @@ void LevelsOfRow(const uint8_t* in, uint32_t rowBytes) {
   uint32_t j = 0;
   for (; j + BlockBytes + 2 <= rowBytes; j += BlockBytes) LevelsOfBlock(in + j, levelOfByte.data() + j);
   // The pixels near the end, whose blocks would read past the row.
-  for (; j < rowBytes; j += 3) {
-    levelOfByte[j] = static_cast<uint8_t>(GreyLevelOfSum(static_cast<uint16_t>(11 * in[j] + 59 * in[j + 1] + 30 * in[j + 2])));
-  }
+  for (; j < rowBytes; j += 3) levelOfByte[j] = LevelAt(in + j);
 }
 
 }  // namespace

@@ -413,7 +413,8 @@ TEST_F(PictureLoaderTest, AFailedConversionPassStoresItsWholeBatches) {
     const uint32_t wholeBatches = 100 / rowsPerBatch[i] * rowsPerBatch[i];
     EXPECT_EQ(PictureStoreSize(), static_cast<int32_t>(wholeBatches * 320)) << "depth " << depths[i];
     // The last stored row is the one the reader delivered there, not blank.
-    EXPECT_NE(StoredRow(static_cast<int>(wholeBatches) - 1, 640), std::vector<uint8_t>(320, 0)) << "depth " << depths[i];
+    EXPECT_NE(StoredRow(static_cast<int>(wholeBatches) - 1, 640), std::vector<uint8_t>(320, 0))
+        << "depth " << depths[i];
   }
 }
 
