@@ -32,7 +32,7 @@ struct LoadState {
   uint16_t height = 0;
   uint16_t decodedRowBytes = 0;
   uint16_t planarRowBytes = 0;  // 4 * ceil(width / 8)
-  uint16_t inputShare = 0;      // planar rows are made from it on
+  uint16_t inputShare = 0;      // sizes the batches; single planar rows are made from it on
   uint16_t rowsPerBatch = 0;
   uint16_t pendingRows = 0;     // rows of the batch in progress
   uint32_t storedRows = 0;      // rows written to the picture store
