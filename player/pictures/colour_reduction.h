@@ -33,8 +33,9 @@ void AssignScreenColours(const SixteenColours& pictureColours);
 const std::array<uint8_t, 16>& ColourSlotMap();    // picture colour -> screen index
 const SixteenColours& AssignedScreenColours();     // the palette in screen index order
 
-// 0..15: (30 red + 59 green + 11 blue) div 1600. Inline: the 24-bit row
-// converter calls it for every pixel.
+// 0..15: (30 red + 59 green + 11 blue) div 1600. The 24-bit row converter
+// makes the same levels its own way, a row at a time; its tests check every
+// colour against this.
 inline uint8_t GreyLevel(uint8_t red, uint8_t green, uint8_t blue) {
   // The weighted sum is at most 25500, so it is the same in 16 bits; 32-bit
   // arithmetic only spares the compiler byte-sized multiplies.
