@@ -12,11 +12,10 @@ import sys
 import tempfile
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "platform"))
+from x_window import find_window, xdotool  # noqa: E402
+
 SKIP = 77
-
-
-def xdotool(*args):
-    return subprocess.run(["xdotool", *args], check=True, capture_output=True, text=True).stdout.strip()
 
 
 def main():
@@ -42,13 +41,7 @@ def run(bin_dir, corpus, folder):
     window_env = dict(env, MRQ_VIDEO="window", MRQ_CLOCK="real", MRQ_SCALE="2", SDL_VIDEODRIVER="x11")
     child = subprocess.Popen([os.path.join(bin_dir, "mrqedit"), "PREZ.MRQ"], cwd=folder, env=window_env,
                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
-    window = None
-    deadline = time.time() + 20
-    while window is None and time.time() < deadline and child.poll() is None:
-        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^MRQ$"],
-                               capture_output=True, text=True).stdout.split()
-        window = found[0] if found else None
-        time.sleep(0.2)
+    window = find_window(child, 20)
     if window is None:
         child.kill()
         errors = child.stderr.read()

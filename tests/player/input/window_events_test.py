@@ -8,11 +8,10 @@ import sys
 import threading
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "platform"))
+from x_window import find_window, xdotool  # noqa: E402
+
 SKIP = 77
-
-
-def xdotool(*args):
-    return subprocess.run(["xdotool", *args], check=True, capture_output=True, text=True).stdout.strip()
 
 
 def fold(lines):
@@ -49,13 +48,7 @@ def main():
         child.kill()
         print("input_events did not start:", child.stderr.read())
         return 1
-    window = None
-    deadline = time.time() + 10
-    while window is None and time.time() < deadline and child.poll() is None:
-        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^MRQ$"],
-                               capture_output=True, text=True).stdout.split()
-        window = found[0] if found else None
-        time.sleep(0.2)
+    window = find_window(child, 10)
     if window is None:
         child.kill()
         errors = child.stderr.read()
