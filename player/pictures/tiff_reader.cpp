@@ -559,8 +559,11 @@ static_assert(KeptBytes > UINT16_MAX);
 constexpr uint32_t StringRoom = 4096 + 8;
 constexpr uint32_t NotHeld = UINT32_MAX;
 
-struct TableEntry {
-  uint32_t at;  // where the string lies in held, or NotHeld
+// An entry's first 8 bytes lie beside its place and length, so that taking
+// a code reads one cache line of the table.
+struct alignas(16) TableEntry {
+  uint64_t head;  // the first 8 bytes of the string, in memory order
+  uint32_t at;    // where the string lies in held, or NotHeld
   uint16_t length;
   uint16_t prefix;
 };
@@ -571,7 +574,6 @@ struct TableEntry {
 // their addresses are fixed, which keeps the decoder's registers free.
 std::array<uint8_t, HeldBytes> held;
 std::array<TableEntry, 4096> entries;
-std::array<uint64_t, 4096> heads;  // the first 8 bytes of each string, in memory order
 // An entry's last character, taken only when its string is dropped from held.
 std::array<uint8_t, 4096> lastCharacters;
 
@@ -673,7 +675,7 @@ inline Step TakeCode(LzwState& state, uint16_t code) {
   uint16_t length;
   uint8_t first;
   if (code < state.nextFree && static_cast<uint16_t>(code - ClearCode) > 1) {
-    head = heads[code];
+    head = entries[code].head;
     length = entries[code].length;
     first = FirstOf(head);
   } else if (code == state.nextFree) {
@@ -686,8 +688,7 @@ inline Step TakeCode(LzwState& state, uint16_t code) {
   // which lie together where the previous string was written.
   const uint16_t previousLength = state.previousLength;
   const uint64_t added = previousLength < 8 ? WithByte(state.previousHead, previousLength, first) : state.previousHead;
-  heads[state.nextFree] = added;
-  entries[state.nextFree] = {state.previousAt, static_cast<uint16_t>(previousLength + 1), state.previous};
+  entries[state.nextFree] = {added, state.previousAt, static_cast<uint16_t>(previousLength + 1), state.previous};
   if (code == state.nextFree) head = added;
   ++state.nextFree;
   WriteString(code, head, length, state.out);
@@ -732,8 +733,7 @@ Step RunOfCodes(CodeBits& codeBits, LzwState& lzwState, const uint8_t* rowEnd, u
 // strip's end is dropped.
 void DecodeLzwCodes(CodeReader& codes, const Layout& layout, RowOutput& output) {
   for (uint16_t c = 0; c < ClearCode; ++c) {
-    heads[c] = WithByte(0, 0, static_cast<uint8_t>(c));
-    entries[c] = {NotHeld, 1, 0};
+    entries[c] = {WithByte(0, 0, static_cast<uint8_t>(c)), NotHeld, 1, 0};
   }
   const uint16_t rowBytes = layout.rowBytes;
   LzwState state;
@@ -747,8 +747,8 @@ void DecodeLzwCodes(CodeReader& codes, const Layout& layout, RowOutput& output) 
       state.nextFree = FirstFreeCode;
       state.codeWidth = 9;
       state.widerAt = 511;
-      std::memcpy(state.out, &heads[code], 8);
-      Wrote(state, code, heads[code], 1);
+      std::memcpy(state.out, &entries[code].head, 8);
+      Wrote(state, code, entries[code].head, 1);
       fresh = false;
     } else {
       const Step step = RunOfCodes(codes.Bits(), state, rowEnd, code);
