@@ -465,6 +465,14 @@ struct CodeBits {
 
   bool CanRefill() const { return end - next >= 8; }
 
+  // How many codes of codeWidth can follow, each after a refill, without a
+  // refill reaching past the end: a refill leaves at most 63 bits held, so
+  // the last one's 8 bytes start within (63 + 64) bits of the last code.
+  uint32_t SafeCodes(uint16_t codeWidth) const {
+    const int64_t bitsLeft = (end - next) * 8 + count;
+    return bitsLeft < 128 ? 0 : static_cast<uint32_t>((bitsLeft - 128) / codeWidth);
+  }
+
   // While 8 bytes remain in the piece: the whole bytes that fit below the
   // bits held, from one 8-byte load and without a branch. The bits of the
   // next byte that come along lie where that byte goes later.
@@ -507,13 +515,6 @@ class CodeReader {
   }
 
   CodeBits& Bits() { return bits_; }
-
-  // At the piece's end: bytes one at a time, and the next piece when it is
-  // needed; false when the strip's bytes hold no code of codeWidth more.
-  bool FillFor(uint16_t codeWidth) {
-    Fill();
-    return bits_.count >= codeWidth;
-  }
 
  private:
   // Whole bytes into the buffer one at a time, at the piece's end; up to
@@ -650,9 +651,8 @@ struct LzwState {
   uint16_t codeWidth = 9;
   uint16_t widerAt = 511;  // the code width grows when nextFree reaches it
   uint16_t previous = 0;
-  uint16_t previousLength = 0;
+  uint16_t previousLength = 0;  // the previous string lies just before out
   uint64_t previousHead = 0;
-  uint32_t previousAt = 0;
 };
 
 // The string written at out becomes the previous one.
@@ -660,17 +660,14 @@ void Wrote(LzwState& state, uint16_t code, uint64_t head, uint16_t length) {
   state.previous = code;
   state.previousLength = length;
   state.previousHead = head;
-  state.previousAt = static_cast<uint32_t>(state.out - held.data());
   state.out += length;
 }
-
-enum class Step { Written, TableFull, NotTaken };
 
 // A code after the first since a reset: a single character or a table
 // entry (the clear and end codes aside), or the code not in the table yet,
 // the previous string and its first character. Adds the new entry and
-// writes the code's string; NotTaken for any other code.
-inline Step TakeCode(LzwState& state, uint16_t code) {
+// writes the code's string; false for any other code.
+inline bool TakeCode(LzwState& state, uint16_t code) {
   uint64_t head = 0;
   uint16_t length;
   uint8_t first;
@@ -682,49 +679,59 @@ inline Step TakeCode(LzwState& state, uint16_t code) {
     length = static_cast<uint16_t>(state.previousLength + 1);
     first = FirstOf(state.previousHead);
   } else {
-    return Step::NotTaken;
+    return false;
   }
   // The new entry: the previous string and this one's first character,
   // which lie together where the previous string was written.
   const uint16_t previousLength = state.previousLength;
   const uint64_t added = previousLength < 8 ? WithByte(state.previousHead, previousLength, first) : state.previousHead;
-  entries[state.nextFree] = {added, state.previousAt, static_cast<uint16_t>(previousLength + 1), state.previous};
+  const auto previousAt = static_cast<uint32_t>(state.out - previousLength - held.data());
+  entries[state.nextFree] = {added, previousAt, static_cast<uint16_t>(previousLength + 1), state.previous};
   if (code == state.nextFree) head = added;
   ++state.nextFree;
   WriteString(code, head, length, state.out);
   Wrote(state, code, head, length);
-  // The code width grows one code before the table reaches its limit; a
-  // full table starts again without a clear code.
-  if (state.nextFree == state.widerAt) {
-    if (state.codeWidth == 12) return Step::TableFull;
-    ++state.codeWidth;
-    state.widerAt = static_cast<uint16_t>(2 * state.widerAt + 1);
-  }
-  return Step::Written;
+  return true;
 }
 
-// Takes codes until the row that ends at rowEnd is complete, the bits held
-// run short at the piece's end or a code is not written alone; returns the
-// last step (Written when none stopped it). The state and the bit buffer
-// are copied into locals: with no call among the steps they stay in
-// registers.
-Step RunOfCodes(CodeBits& codeBits, LzwState& lzwState, const uint8_t* rowEnd, uint16_t& code) {
+enum class Stop { Row, Width, Bits, Code };
+
+// Takes codes until the row that ends at rowEnd is complete (Row), the
+// code width must grow (Width), the bits held may run short at the piece's
+// end (Bits) or a code is not written alone (Code, the code given back).
+// With the codes counted out beforehand, each step refills the bit buffer
+// without a test; the state and the bit buffer are copied into locals, which
+// with no call among the steps stay in registers.
+Stop RunOfCodes(CodeBits& codeBits, LzwState& lzwState, const uint8_t* rowEnd, uint16_t& code) {
   CodeBits bits = codeBits;
   LzwState state = lzwState;
-  Step step = Step::Written;
+  const uint32_t safe = bits.SafeCodes(state.codeWidth);
+  const auto last = static_cast<uint16_t>(std::min<uint32_t>(state.widerAt, state.nextFree + safe));
+  Stop stop = Stop::Row;
   while (state.out < rowEnd) {
-    if (bits.CanRefill()) {
-      bits.Refill();
-    } else if (bits.count < state.codeWidth) {
+    if (state.nextFree == last) {
+      stop = last == state.widerAt ? Stop::Width : Stop::Bits;
       break;
     }
+    bits.Refill();
     code = bits.Take(state.codeWidth);
-    step = TakeCode(state, code);
-    if (step != Step::Written) break;
+    if (!TakeCode(state, code)) {
+      stop = Stop::Code;
+      break;
+    }
   }
   codeBits = bits;
   lzwState = state;
-  return step;
+  return stop;
+}
+
+// The code width grows one code before the table reaches its limit; false
+// when the table is full, which starts again without a clear code.
+bool GrowCodeWidth(LzwState& state) {
+  if (state.codeWidth == 12) return false;
+  ++state.codeWidth;
+  state.widerAt = static_cast<uint16_t>(2 * state.widerAt + 1);
+  return true;
 }
 
 // Decodes the codes of one strip into rows until the end code, the end of
@@ -732,9 +739,7 @@ Step RunOfCodes(CodeBits& codeBits, LzwState& lzwState, const uint8_t* rowEnd, u
 // row. Each complete row is delivered from held; a row not complete at the
 // strip's end is dropped.
 void DecodeLzwCodes(CodeReader& codes, const Layout& layout, RowOutput& output) {
-  for (uint16_t c = 0; c < ClearCode; ++c) {
-    entries[c] = {WithByte(0, 0, static_cast<uint8_t>(c)), NotHeld, 1, 0};
-  }
+  for (uint16_t c = 0; c < ClearCode; ++c) entries[c] = {WithByte(0, 0, static_cast<uint8_t>(c)), NotHeld, 1, 0};
   const uint16_t rowBytes = layout.rowBytes;
   LzwState state;
   state.out = held.data();
@@ -751,17 +756,22 @@ void DecodeLzwCodes(CodeReader& codes, const Layout& layout, RowOutput& output) 
       Wrote(state, code, entries[code].head, 1);
       fresh = false;
     } else {
-      const Step step = RunOfCodes(codes.Bits(), state, rowEnd, code);
-      if (step == Step::Written && state.out < rowEnd) {
-        if (!codes.FillFor(state.codeWidth)) return;
-        continue;
+      switch (RunOfCodes(codes.Bits(), state, rowEnd, code)) {
+        case Stop::Row: break;
+        case Stop::Width: fresh = !GrowCodeWidth(state); break;
+        case Stop::Bits:
+          // One code as the bytes come, from this piece and the next.
+          if (!codes.Read(state.codeWidth, code)) return;
+          if (TakeCode(state, code)) {
+            if (state.nextFree == state.widerAt) fresh = !GrowCodeWidth(state);
+            break;
+          }
+          [[fallthrough]];
+        case Stop::Code:
+          if (code != ClearCode) return;
+          fresh = true;
+          continue;
       }
-      if (step == Step::NotTaken) {
-        if (code != ClearCode) return;
-        fresh = true;
-        continue;
-      }
-      fresh = step == Step::TableFull;
     }
     if (state.out >= rowEnd) {
       do {
@@ -774,7 +784,6 @@ void DecodeLzwCodes(CodeReader& codes, const Layout& layout, RowOutput& output) 
         const uint32_t moved = MakeRoom(written, state.nextFree);
         state.out -= moved;
         rowEnd -= moved;
-        state.previousAt -= moved;  // the previous string lies among the newest bytes
       }
     }
   }
