@@ -33,6 +33,7 @@ struct PictureDescriptor {
   uint16_t compressionKind = 0;   // TIFF: 0 none or other, 1 LZW, 2 PackBits
   uint16_t backgroundIndex = 0;   // GIF: background colour of the screen
   bool interlaced = false;        // GIF: rows stored in four passes
+  bool redFirst = false;          // class 24 rows in red, green, blue order (TIFF)
   uint32_t fileSize = 0;
   uint32_t dataSize = 0;          // the reader's own figure, for information
   Palette palette = {};           // 8 bits per component
@@ -43,7 +44,8 @@ struct PictureDescriptor {
 //   class 1  (depth 1):      1 bit per pixel, most significant bit leftmost;
 //   class 4  (depth 2..4):   2 pixels per byte, left pixel in the high nibble;
 //   class 8  (depth 5..8):   1 palette index per pixel;
-//   class 24 (depth 9..24):  blue, green, red bytes per pixel.
+//   class 24 (depth 9..24):  blue, green, red bytes per pixel, or red,
+//                            green, blue where the descriptor says redFirst.
 // Depth 0 and depths above 24 have no class (0).
 uint16_t PixelClassOf(uint16_t depth);
 // Bytes of one delivered row: (width * class + 7) div 8.

@@ -52,11 +52,11 @@ uint16_t InputShare(uint16_t depth, uint16_t bufferSize) {
   return static_cast<uint16_t>(bufferSize / 11 * 9);
 }
 
-RowConverter ConverterOfDepth(uint16_t depth) {
-  if (depth == 1) return ConvertMonoRows;
-  if (depth <= 4) return ConvertNibbleRows;
-  if (depth <= 8) return ConvertByteRows;
-  return ConvertRgbRows;
+RowConverter ConverterOf(const PictureDescriptor& descriptor) {
+  if (descriptor.depth == 1) return ConvertMonoRows;
+  if (descriptor.depth <= 4) return ConvertNibbleRows;
+  if (descriptor.depth <= 8) return ConvertByteRows;
+  return descriptor.redFirst ? ConvertRgbRows : ConvertBgrRows;
 }
 
 // Lays out the batches of the conversion pass in the stream buffer. False
@@ -78,7 +78,7 @@ bool PlanBatches(const PictureDescriptor& descriptor, uint16_t pixelClass) {
   load.decodedRowBytes = static_cast<uint16_t>(rowBytes);
   load.planarRowBytes = static_cast<uint16_t>(planarBytes);
   load.rowsPerBatch = static_cast<uint16_t>(rows);
-  load.converter = ConverterOfDepth(descriptor.depth);
+  load.converter = ConverterOf(descriptor);
   return true;
 }
 

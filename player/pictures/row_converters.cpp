@@ -97,22 +97,48 @@ std::array<uint8_t, 3 * UINT16_MAX> levelOfByte;
 // the row does not overlap, and copied out.
 constexpr uint32_t BlockBytes = 48;
 
-// The level of the three bytes from bytes on, taken as blue, green, red.
+// The level of the three bytes from bytes on, taken as blue, green, red,
+// or as red, green, blue.
+template <bool RedFirst>
 uint8_t LevelAt(const uint8_t* bytes) {
-  return static_cast<uint8_t>(GreyLevelOfSum(static_cast<uint16_t>(11 * bytes[0] + 59 * bytes[1] + 30 * bytes[2])));
+  const uint16_t blue = RedFirst ? bytes[2] : bytes[0];
+  const uint16_t red = RedFirst ? bytes[0] : bytes[2];
+  return static_cast<uint8_t>(GreyLevelOfSum(static_cast<uint16_t>(11 * blue + 59 * bytes[1] + 30 * red)));
 }
 
+template <bool RedFirst>
 void LevelsOfBlock(const uint8_t* in, uint8_t* levels) {
   uint8_t block[BlockBytes];
-  for (uint32_t j = 0; j < BlockBytes; ++j) block[j] = LevelAt(in + j);
+  for (uint32_t j = 0; j < BlockBytes; ++j) block[j] = LevelAt<RedFirst>(in + j);
   std::memcpy(levels, block, BlockBytes);
 }
 
+template <bool RedFirst>
 void LevelsOfRow(const uint8_t* in, uint32_t rowBytes) {
   uint32_t j = 0;
-  for (; j + BlockBytes + 2 <= rowBytes; j += BlockBytes) LevelsOfBlock(in + j, levelOfByte.data() + j);
+  for (; j + BlockBytes + 2 <= rowBytes; j += BlockBytes) LevelsOfBlock<RedFirst>(in + j, levelOfByte.data() + j);
   // The pixels near the end, whose blocks would read past the row.
-  for (; j < rowBytes; j += 3) levelOfByte[j] = LevelAt(in + j);
+  for (; j < rowBytes; j += 3) levelOfByte[j] = LevelAt<RedFirst>(in + j);
+}
+
+// Row by row: the levels are made for the whole row first, then looked up
+// as pixel values are.
+template <bool RedFirst>
+void ConvertTrueColourRows(const uint8_t* input, uint16_t rowCount, uint16_t inputRowBytes,
+                           uint16_t width, const PlacedPlaneBits& bits, uint8_t* output) {
+  const uint32_t planarRowBytes = 4 * ((static_cast<uint32_t>(width) + 7) / 8);
+  for (uint32_t row = 0; row < rowCount; ++row) {
+    LevelsOfRow<RedFirst>(input + row * inputRowBytes, 3u * width);
+    ConvertRows(
+        levelOfByte.data(), 1, 0, width, output + row * planarRowBytes,
+        [&bits](const uint8_t* levels, uint32_t first) {
+          const uint8_t* level = levels + 3 * first;
+          return bits.atPlace[0][level[0]] | bits.atPlace[1][level[3]] | bits.atPlace[2][level[6]] |
+                 bits.atPlace[3][level[9]] | bits.atPlace[4][level[12]] | bits.atPlace[5][level[15]] |
+                 bits.atPlace[6][level[18]] | bits.atPlace[7][level[21]];
+        },
+        [&bits](const uint8_t* levels, uint32_t x, uint32_t place) { return bits.atPlace[place][levels[3 * x]]; });
+  }
 }
 
 }  // namespace
@@ -171,21 +197,12 @@ void ConvertByteRows(const uint8_t* input, uint16_t rowCount, uint16_t inputRowB
       [&bits](const uint8_t* in, uint32_t x, uint32_t place) { return bits.atPlace[place][in[x]]; });
 }
 
-// Row by row: the levels are made for the whole row first, then looked up
-// as pixel values are.
+void ConvertBgrRows(const uint8_t* input, uint16_t rowCount, uint16_t inputRowBytes,
+                    uint16_t width, const PlacedPlaneBits& bits, uint8_t* output) {
+  ConvertTrueColourRows<false>(input, rowCount, inputRowBytes, width, bits, output);
+}
+
 void ConvertRgbRows(const uint8_t* input, uint16_t rowCount, uint16_t inputRowBytes,
                     uint16_t width, const PlacedPlaneBits& bits, uint8_t* output) {
-  const uint32_t planarRowBytes = 4 * ((static_cast<uint32_t>(width) + 7) / 8);
-  for (uint32_t row = 0; row < rowCount; ++row) {
-    LevelsOfRow(input + row * inputRowBytes, 3u * width);
-    ConvertRows(
-        levelOfByte.data(), 1, 0, width, output + row * planarRowBytes,
-        [&bits](const uint8_t* levels, uint32_t first) {
-          const uint8_t* level = levels + 3 * first;
-          return bits.atPlace[0][level[0]] | bits.atPlace[1][level[3]] | bits.atPlace[2][level[6]] |
-                 bits.atPlace[3][level[9]] | bits.atPlace[4][level[12]] | bits.atPlace[5][level[15]] |
-                 bits.atPlace[6][level[18]] | bits.atPlace[7][level[21]];
-        },
-        [&bits](const uint8_t* levels, uint32_t x, uint32_t place) { return bits.atPlace[place][levels[3 * x]]; });
-  }
+  ConvertTrueColourRows<true>(input, rowCount, inputRowBytes, width, bits, output);
 }

@@ -43,5 +43,8 @@ void ConvertNibbleRows(const uint8_t* input, uint16_t rowCount, uint16_t inputRo
 void ConvertByteRows(const uint8_t* input, uint16_t rowCount, uint16_t inputRowBytes,
                      uint16_t width, const PlacedPlaneBits& bits, uint8_t* output);
 // Blue, green, red a pixel, through GreyLevel.
+void ConvertBgrRows(const uint8_t* input, uint16_t rowCount, uint16_t inputRowBytes,
+                    uint16_t width, const PlacedPlaneBits& bits, uint8_t* output);
+// Red, green, blue a pixel, through GreyLevel.
 void ConvertRgbRows(const uint8_t* input, uint16_t rowCount, uint16_t inputRowBytes,
                     uint16_t width, const PlacedPlaneBits& bits, uint8_t* output);

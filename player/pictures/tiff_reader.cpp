@@ -221,47 +221,6 @@ void DescribeCompression(PictureDescriptor& descriptor, uint16_t compression) {
   descriptor.compressionKind = kind;
 }
 
-// Red, green, blue pixels turned into blue, green, red, from one row into
-// another or the same. On a little-endian host eight pixels at a time, as
-// three 64-bit words: each byte comes from two bytes further on, from two
-// bytes back or stays, and which of them repeats every three bytes.
-void SwapRedAndBlue(const uint8_t* from, uint8_t* to, uint16_t width) {
-  uint32_t p = 0;
-  if constexpr (std::endian::native == std::endian::little) {
-    constexpr uint64_t Bytes0 = 0x00FF0000FF0000FF;  // bytes 0, 3 and 6 of a word
-    constexpr uint64_t Bytes1 = 0xFF0000FF0000FF00;  // bytes 1, 4 and 7
-    constexpr uint64_t Bytes2 = 0x0000FF0000FF0000;  // bytes 2 and 5
-    for (; p + 8 <= width; p += 8) {
-      const uint8_t* const in = from + 3 * p;
-      uint8_t* const out = to + 3 * p;
-      uint64_t w0, w1, w2;
-      std::memcpy(&w0, in, 8);
-      std::memcpy(&w1, in + 8, 8);
-      std::memcpy(&w2, in + 16, 8);
-      // A word's bytes from two further on, and from two back.
-      const uint64_t on0 = w0 >> 16 | w1 << 48;
-      const uint64_t on1 = w1 >> 16 | w2 << 48;
-      const uint64_t on2 = w2 >> 16;
-      const uint64_t back0 = w0 << 16;
-      const uint64_t back1 = w1 << 16 | w0 >> 48;
-      const uint64_t back2 = w2 << 16 | w1 >> 48;
-      const uint64_t swapped0 = (on0 & Bytes0) | (w0 & Bytes1) | (back0 & Bytes2);
-      const uint64_t swapped1 = (back1 & Bytes0) | (on1 & Bytes1) | (w1 & Bytes2);
-      const uint64_t swapped2 = (w2 & Bytes0) | (back2 & Bytes1) | (on2 & Bytes2);
-      std::memcpy(out, &swapped0, 8);
-      std::memcpy(out + 8, &swapped1, 8);
-      std::memcpy(out + 16, &swapped2, 8);
-    }
-  }
-  for (; p < width; ++p) {
-    const uint8_t red = from[3 * p];
-    const uint8_t blue = from[3 * p + 2];
-    to[3 * p] = blue;
-    to[3 * p + 1] = from[3 * p + 1];
-    to[3 * p + 2] = red;
-  }
-}
-
 // Hands decoded rows to the sink, rows 0 to height - 1 across all strips.
 class RowOutput {
  public:
@@ -279,9 +238,9 @@ class RowOutput {
 
  private:
   // The stored row, or the row buffer with the stored row fixed up:
-  // horizontal differences undone, white-is-0 bilevel rows inverted, red
-  // and blue swapped. (The sizes are taken into locals, which the row's
-  // byte stores cannot touch.)
+  // horizontal differences undone, white-is-0 bilevel rows inverted. (The
+  // sizes are taken into locals, which the row's byte stores cannot touch.)
+  // Red, green, blue rows are delivered as they are stored.
   const uint8_t* FixedUp(const uint8_t* stored) {
     const uint16_t rowBytes = layout_.rowBytes;
     const uint16_t samples = layout_.samplesPerPixel;
@@ -295,12 +254,9 @@ class RowOutput {
     if (layout_.depth == 1 && layout_.photometric == 0) {
       // White is stored as 0; the row format shows set bits white.
       for (uint16_t i = 0; i < rowBytes; ++i) row[i] = static_cast<uint8_t>(~from[i]);
-    } else if (layout_.depth == 24) {
-      SwapRedAndBlue(from, row, layout_.width);
-    } else if (from != row) {
-      return stored;
+      return row;
     }
-    return row;
+    return from;
   }
 
   RowSink sink_;
@@ -840,6 +796,7 @@ int16_t ReadHeader(PictureDescriptor& descriptor, const std::string& path) {
     descriptor.width = layout.width;
     descriptor.height = layout.height;
     descriptor.depth = layout.depth;
+    descriptor.redFirst = layout.depth == 24;
     descriptor.backgroundIndex = 0;
     descriptor.dataSize = static_cast<uint32_t>(layout.rowBytes) * layout.height;
     if (layout.depth == 1) {

@@ -25,6 +25,7 @@ namespace {
 // it notes what the pipeline did with it.
 struct FakePicture {
   uint16_t width = 640, height = 480, depth = 8;
+  bool redFirst = false;
   Palette palette = {};
   uint32_t rowsDelivered = 480;
   uint8_t (*rowByte)(uint32_t row, uint32_t i) = nullptr;  // RowByte when not set
@@ -48,6 +49,7 @@ int16_t FakeReadHeader(PictureDescriptor& d, const std::string&) {
   d.width = fake.width;
   d.height = fake.height;
   d.depth = fake.depth;
+  d.redFirst = fake.redFirst;
   d.palette = fake.palette;
   return fake.headerResult;
 }
@@ -282,20 +284,26 @@ TEST_F(PictureLoaderTest, StoredPixelsByClass) {
   EXPECT_EQ(PicturePalette[15], (RgbColour{255, 255, 255}));
   EXPECT_EQ(PicturePalette[0], (RgbColour{0, 0, 0}));
 
-  // 24 bits: grey levels, placed on the screen around the reserved colours.
-  fake = FakePicture();
-  fake.depth = 24;
-  fake.width = 9;
-  fake.height = 2;
-  fake.rowsDelivered = 2;
-  ASSERT_EQ(LoadPictureWith(FakeReader, "x", false), 0);
-  const int screenOfLevel[16] = {0, 1, 2, 3, 4, 5, 6, 7, 13, 8, 9, 10, 14, 11, 12, 15};
-  row = StoredRow(1, 9);
-  for (int x = 0; x < 9; ++x) {
-    int level = (30 * RowByte(1, 3 * x + 2) + 59 * RowByte(1, 3 * x + 1) + 11 * RowByte(1, 3 * x)) / 1600;
-    ASSERT_EQ(PlanarPixel(row, 2, x), screenOfLevel[level]) << x;
+  // 24 bits: grey levels, placed on the screen around the reserved colours;
+  // blue, green, red rows, or red, green, blue ones where the reader says so.
+  for (const bool redFirst : {false, true}) {
+    SCOPED_TRACE(redFirst ? "red first" : "blue first");
+    fake = FakePicture();
+    fake.depth = 24;
+    fake.redFirst = redFirst;
+    fake.width = 9;
+    fake.height = 2;
+    fake.rowsDelivered = 2;
+    ASSERT_EQ(LoadPictureWith(FakeReader, "x", false), 0);
+    const int screenOfLevel[16] = {0, 1, 2, 3, 4, 5, 6, 7, 13, 8, 9, 10, 14, 11, 12, 15};
+    row = StoredRow(1, 9);
+    for (int x = 0; x < 9; ++x) {
+      const int red = RowByte(1, 3 * x + (redFirst ? 0 : 2)), blue = RowByte(1, 3 * x + (redFirst ? 2 : 0));
+      const int level = (30 * red + 59 * RowByte(1, 3 * x + 1) + 11 * blue) / 1600;
+      ASSERT_EQ(PlanarPixel(row, 2, x), screenOfLevel[level]) << x;
+    }
+    EXPECT_EQ(PicturePalette[14], (RgbColour{192, 192, 192}));
   }
-  EXPECT_EQ(PicturePalette[14], (RgbColour{192, 192, 192}));
 }
 
 // What a load leaves: the result, the picture's palette and every stored row.

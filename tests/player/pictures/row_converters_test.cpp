@@ -91,37 +91,45 @@ TEST_F(RowConvertersTest, BytesGoThroughTheirTable) {
   }
 }
 
-TEST_F(RowConvertersTest, RgbPixelsBecomeGreyLevels) {
+TEST_F(RowConvertersTest, TrueColourPixelsBecomeGreyLevels) {
   for (Shape shape : Shapes) {
     shape.stride = static_cast<uint16_t>(shape.width * 3 + 1);
-    Check(ConvertRgbRows, shape, Input(shape, shape.width * 3), slotBits, [](const uint8_t* row, int x) {
+    Check(ConvertBgrRows, shape, Input(shape, shape.width * 3), slotBits, [](const uint8_t* row, int x) {
       const uint8_t* p = row + 3 * x;  // blue, green, red
       return Slot((30 * p[2] + 59 * p[1] + 11 * p[0]) / 1600);
+    });
+    Check(ConvertRgbRows, shape, Input(shape, shape.width * 3), slotBits, [](const uint8_t* row, int x) {
+      const uint8_t* p = row + 3 * x;  // red, green, blue
+      return Slot((30 * p[0] + 59 * p[1] + 11 * p[2]) / 1600);
     });
   }
 }
 
-// Every colour there is, a row of all blues for each red and green: each
-// must get the level GreyLevel gives it.
-TEST_F(RowConvertersTest, EveryRgbColourGetsItsGreyLevel) {
+// Every colour there is, a row of all blues for each red and green, in
+// both byte orders: each must get the level GreyLevel gives it.
+TEST_F(RowConvertersTest, EveryTrueColourGetsItsGreyLevel) {
   const PlacedPlaneBits placed = PlacePlaneBits(slotBits);
   std::vector<uint8_t> input(256 * 256 * 3);
   std::vector<uint8_t> output(256 * 4 * 32);
-  for (int red = 0; red < 256; ++red) {
-    for (int green = 0; green < 256; ++green) {
-      for (int blue = 0; blue < 256; ++blue) {
-        uint8_t* pixel = &input[(green * 256 + blue) * 3];
-        pixel[0] = static_cast<uint8_t>(blue);
-        pixel[1] = static_cast<uint8_t>(green);
-        pixel[2] = static_cast<uint8_t>(red);
+  for (const bool redFirst : {false, true}) {
+    SCOPED_TRACE(redFirst ? "red first" : "blue first");
+    for (int red = 0; red < 256; ++red) {
+      for (int green = 0; green < 256; ++green) {
+        for (int blue = 0; blue < 256; ++blue) {
+          uint8_t* pixel = &input[(green * 256 + blue) * 3];
+          pixel[0] = static_cast<uint8_t>(redFirst ? red : blue);
+          pixel[1] = static_cast<uint8_t>(green);
+          pixel[2] = static_cast<uint8_t>(redFirst ? blue : red);
+        }
       }
-    }
-    ConvertRgbRows(input.data(), 256, 256 * 3, 256, placed, output.data());
-    for (int green = 0; green < 256; ++green) {
-      for (int blue = 0; blue < 256; ++blue) {
-        const int level = GreyLevel(static_cast<uint8_t>(red), static_cast<uint8_t>(green), static_cast<uint8_t>(blue));
-        ASSERT_EQ(PlanarPixel(output.data() + green * 4 * 32, 32, blue), Slot(level))
-            << "red " << red << " green " << green << " blue " << blue;
+      (redFirst ? ConvertRgbRows : ConvertBgrRows)(input.data(), 256, 256 * 3, 256, placed, output.data());
+      for (int green = 0; green < 256; ++green) {
+        for (int blue = 0; blue < 256; ++blue) {
+          const int level =
+              GreyLevel(static_cast<uint8_t>(red), static_cast<uint8_t>(green), static_cast<uint8_t>(blue));
+          ASSERT_EQ(PlanarPixel(output.data() + green * 4 * 32, 32, blue), Slot(level))
+              << "red " << red << " green " << green << " blue " << blue;
+        }
       }
     }
   }
@@ -131,7 +139,7 @@ TEST_F(RowConvertersTest, BitsPastTheWidthStayClear) {
   const uint8_t input[3 * 3] = {255, 255, 255, 255, 255, 255, 255, 255, 255};
   uint8_t output[4] = {0xFF, 0xFF, 0xFF, 0xFF};
   slotBits[15] = PlaneBitsOf(15);
-  ConvertRgbRows(input, 1, 9, 3, PlacePlaneBits(slotBits), output);
+  ConvertBgrRows(input, 1, 9, 3, PlacePlaneBits(slotBits), output);
   for (uint8_t byte : output) EXPECT_EQ(byte, 0xE0);
 }
 

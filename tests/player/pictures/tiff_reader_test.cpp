@@ -140,14 +140,11 @@ Rows RandomRows(size_t count, size_t bytes, unsigned seed, unsigned values = 256
 }
 
 // Rows as the row sink gets them: bilevel rows with white stored as 0
-// inverted, red, green, blue pixels turned into blue, green, red.
+// inverted; red, green, blue pixels stay in that order.
 Rows Delivered(const TiffPicture& picture, Rows rows) {
   for (auto& row : rows) {
     if (picture.samples * picture.bits == 1 && picture.photometric == 0) {
       for (auto& b : row) b = static_cast<uint8_t>(~b);
-    }
-    if (picture.samples * picture.bits == 24) {
-      for (size_t i = 0; i + 2 < row.size(); i += 3) std::swap(row[i], row[i + 2]);
     }
   }
   return rows;
@@ -198,6 +195,7 @@ TEST_F(TiffReaderTest, LayoutsCompressionsAndByteOrders) {
     EXPECT_EQ(descriptor.width, c.picture.width);
     EXPECT_EQ(descriptor.height, c.height);
     EXPECT_EQ(descriptor.depth, c.depth);
+    EXPECT_EQ(descriptor.redFirst, c.depth == 24);
     EXPECT_EQ(descriptor.dataSize, rows[0].size() * c.height);
     ASSERT_EQ(Decode(Tiff, path, descriptor), PictureOk);
     EXPECT_TRUE(Sink().rows == Delivered(c.picture, rows));
@@ -320,7 +318,7 @@ TEST_F(TiffReaderTest, HorizontalDifferencingIsUndone) {
   const TiffPicture grey{.width = 4, .compression = 5, .edit = With({317, 3, 1, 2})};
   ExpectRows(TiffOf(grey, {{10, 10, 10, 10}, {200, 156, 156, 255}}), {{10, 20, 30, 40}, {200, 100, 0, 255}});
   const TiffPicture rgb{.width = 2, .samples = 3, .compression = 5, .photometric = 2, .edit = With({317, 3, 1, 2})};
-  ExpectRows(TiffOf(rgb, {{1, 2, 3, 1, 1, 1}}), {{3, 2, 1, 4, 3, 2}});
+  ExpectRows(TiffOf(rgb, {{1, 2, 3, 1, 1, 1}}), {{1, 2, 3, 2, 3, 4}});
 }
 
 TEST_F(TiffReaderTest, PackBitsPacketsNeverWritePastTheRow) {
