@@ -54,12 +54,31 @@ int FirstValueWhere(Test test) {
   return NoValue;
 }
 
+// The components of the palette apart, for loops over all values that the
+// compiler turns into vector code (16 values at once).
+struct Components {
+  std::array<uint8_t, 256> red, green, blue;
+};
+
+Components ComponentsOf(const Palette& palette) {
+  Components components;
+  for (int value = 0; value < 256; ++value) {
+    components.red[value] = palette[value].red;
+    components.green[value] = palette[value].green;
+    components.blue[value] = palette[value].blue;
+  }
+  return components;
+}
+
+// How far apart two components are.
+uint8_t Apart(uint8_t a, uint8_t b) { return static_cast<uint8_t>(std::max(a, b) - std::min(a, b)); }
+
 // Merging: the most frequent colour swallows the counts of the colours within
 // 8 of it in every component, then the next most frequent of the rest, and so
 // on. Counts change only by becoming 0, so the values are taken in the order
 // of their counts (the lower value first among equal counts), skipping those
-// swallowed on the way. A chosen value is marked by negating its count.
-void MergeNearColours() {
+// swallowed on the way; a chosen colour keeps its count.
+void MergeNearColours(const Components& components) {
   std::array<uint8_t, 256> order;
   std::iota(order.begin(), order.end(), 0);
   std::sort(order.begin(), order.end(), [](uint8_t a, uint8_t b) {
@@ -67,26 +86,24 @@ void MergeNearColours() {
   });
   int used = 0;
   while (used < 256 && state.histogram[order[used]] > 0) ++used;
-  // The components apart and the test without branches, so that the
-  // compiler can test many values at once.
-  int red[256], green[256], blue[256];
-  for (int value = 0; value < 256; ++value) {
-    red[value] = state.analysisPalette[value].red;
-    green[value] = state.analysisPalette[value].green;
-    blue[value] = state.analysisPalette[value].blue;
-  }
+  // A byte for each value still to be chosen or swallowed, closed without
+  // branches.
+  std::array<uint8_t, 256> open, chosen = {};
+  for (int value = 0; value < 256; ++value) open[value] = state.histogram[value] > 0 ? 1 : 0;
+  const std::array<uint8_t, 256>&red = components.red, &green = components.green, &blue = components.blue;
   for (int i = 0; i < used; ++i) {
-    int chosen = order[i];
-    if (state.histogram[chosen] <= 0) continue;
-    state.histogram[chosen] = -state.histogram[chosen];
-    for (int value = 0; value < 256; ++value) {
-      bool near = (std::abs(red[value] - red[chosen]) <= 8) & (std::abs(green[value] - green[chosen]) <= 8) &
-                  (std::abs(blue[value] - blue[chosen]) <= 8);
-      state.histogram[value] = near && state.histogram[value] > 0 ? 0 : state.histogram[value];
+    const int value = order[i];
+    if (open[value] == 0) continue;
+    chosen[value] = 1;
+    const uint8_t r = red[value], g = green[value], b = blue[value];
+    // The chosen colour is near itself, so it closes as well.
+    for (int other = 0; other < 256; ++other) {
+      const bool swallowed = (Apart(red[other], r) <= 8) & (Apart(green[other], g) <= 8) & (Apart(blue[other], b) <= 8);
+      open[other] = swallowed ? 0 : open[other];
     }
   }
-  for (int32_t& count : state.histogram) {
-    if (count < 0) count = -count;
+  for (int value = 0; value < 256; ++value) {
+    if (chosen[value] == 0) state.histogram[value] = 0;
   }
 }
 
@@ -104,7 +121,8 @@ const SixteenColours& AssignedScreenColours() { return state.screenColours; }
 void ChooseSixteenColours(const Palette& palette, const ColourCounts& counts) {
   state.analysisPalette = palette;
   state.histogram = counts;
-  MergeNearColours();
+  const Components components = ComponentsOf(palette);
+  MergeNearColours(components);
 
   // White and black take the first places when the palette has them, used or not.
   int place = 0;
@@ -130,23 +148,30 @@ void ChooseSixteenColours(const Palette& palette, const ColourCounts& counts) {
     state.chosenColours[place] = static_cast<uint8_t>(last);
   }
 
-  // The nearest chosen colour of every value; the earlier place wins a tie.
-  for (int value = 0; value < 256; ++value) {
-    int best = 1000;
-    for (uint8_t chosen : state.chosenColours) {
-      int distance = PlainDistance(state.analysisPalette[value], state.analysisPalette[chosen]);
-      if (distance < best) {
-        best = distance;
-        state.nearestColours[value] = chosen;
-      }
+  // The nearest chosen colour of every value (by PlainDistance); the earlier
+  // place wins a tie. A place at a time over all values, without branches.
+  std::array<uint16_t, 256> best, nearest;
+  best.fill(UINT16_MAX);
+  for (const uint8_t chosen : state.chosenColours) {
+    const uint8_t r = components.red[chosen], g = components.green[chosen], b = components.blue[chosen];
+    for (int value = 0; value < 256; ++value) {
+      const auto distance = static_cast<uint16_t>(Apart(components.red[value], r) +
+                                                  Apart(components.green[value], g) + Apart(components.blue[value], b));
+      // All ones where the place is nearer than the nearest so far.
+      const auto nearer = static_cast<uint16_t>(-static_cast<int>(distance < best[value]));
+      nearest[value] = static_cast<uint16_t>((chosen & nearer) | (nearest[value] & ~nearer));
+      best[value] = static_cast<uint16_t>((distance & nearer) | (best[value] & ~nearer));
     }
   }
+  for (int value = 0; value < 256; ++value) state.nearestColours[value] = static_cast<uint8_t>(nearest[value]);
 
   // A palette index at two places maps to the later one.
   state.byteColourMap.fill(255);
   for (int i = 0; i < 16; ++i) {
+    const uint8_t chosen = state.chosenColours[i];
     for (int value = 0; value < 256; ++value) {
-      if (state.nearestColours[value] == state.chosenColours[i]) state.byteColourMap[value] = static_cast<uint8_t>(i);
+      uint8_t& mapped = state.byteColourMap[value];
+      mapped = state.nearestColours[value] == chosen ? static_cast<uint8_t>(i) : mapped;
     }
   }
 }

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cstdlib>
+#include <random>
+#include <vector>
 
 #include "player/display/picture_store.h"
 
@@ -65,6 +69,63 @@ TEST_F(ColourReductionTest, MergingTakesValuesByCountAndTheLowerOfATie) {
   EXPECT_EQ(ChosenColours(), Places({42, 30, 40}, 40));
   EXPECT_EQ(ByteColourMap()[31], 1) << "31 is shown as 30";
   EXPECT_EQ(ByteColourMap()[41], 0) << "41 is shown as 42";
+}
+
+// Random palettes crowded with near colours (none near white or black), and
+// counts with ties and unused values: the chosen colours are those of a plain
+// walk that takes the most frequent value left (the lower of a tie) and drops
+// the values near it, until none is left; and every value is mapped as a
+// plain search over the chosen colours maps it.
+TEST_F(ColourReductionTest, MergingMatchesAPlainWalkThroughTheCounts) {
+  std::mt19937 random(5);
+  const auto near = [](const RgbColour& a, const RgbColour& b) {
+    return std::abs(a.red - b.red) <= 8 && std::abs(a.green - b.green) <= 8 && std::abs(a.blue - b.blue) <= 8;
+  };
+  for (int round = 0; round < 300; ++round) {
+    SCOPED_TRACE(round);
+    const int spread = 20 + round % 60;
+    for (int value = 0; value < 256; ++value) {
+      palette[value] = {static_cast<uint8_t>(80 + random() % spread), static_cast<uint8_t>(80 + random() % spread),
+                        static_cast<uint8_t>(80 + random() % spread)};
+      counts[value] = random() % 3 == 0 ? 0 : static_cast<int32_t>(random() % 40);
+    }
+    ColourCounts left = counts;
+    std::vector<uint8_t> walk;
+    for (;;) {
+      int best = -1;
+      for (int value = 0; value < 256; ++value) {
+        if (left[value] > 0 && (best < 0 || left[value] > left[best])) best = value;
+      }
+      if (best < 0) break;
+      walk.push_back(static_cast<uint8_t>(best));
+      for (int value = 0; value < 256; ++value) {
+        if (near(palette[value], palette[best])) left[value] = 0;
+      }
+    }
+    ASSERT_FALSE(walk.empty());
+    std::array<uint8_t, 16> expected;
+    for (size_t place = 0; place < 16; ++place) expected[place] = walk[std::min(place, walk.size() - 1)];
+    StartColourReduction();
+    ChooseSixteenColours(palette, counts);
+    ASSERT_EQ(ChosenColours(), expected);
+    // Every value goes to the nearest chosen colour (the earlier of a tie),
+    // shown at the last place that holds it.
+    for (int value = 0; value < 256; ++value) {
+      int nearest = 0;
+      for (int place = 1; place < 16; ++place) {
+        const auto distance = [&](int at) {
+          const RgbColour& a = palette[value];
+          const RgbColour& b = palette[expected[at]];
+          return std::abs(a.red - b.red) + std::abs(a.green - b.green) + std::abs(a.blue - b.blue);
+        };
+        if (distance(place) < distance(nearest)) nearest = place;
+      }
+      ASSERT_EQ(NearestColours()[value], expected[nearest]) << value;
+      int shown = 15;
+      while (expected[shown] != expected[nearest]) --shown;
+      ASSERT_EQ(ByteColourMap()[value], shown) << value;
+    }
+  }
 }
 
 TEST_F(ColourReductionTest, ReservedPlacesForWhiteAndBlack) {
