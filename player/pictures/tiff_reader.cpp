@@ -305,22 +305,26 @@ uint16_t UnpackAhead(uint8_t* row, uint16_t written, uint16_t rowBytes) {
   uint32_t at = written;
   while (at < rowBytes && end - next >= LongestPackBitsCode) {
     const uint8_t header = *next;
-    uint8_t* const out = row + at;
-    if (header < 128) {
-      const uint16_t length = header + 1;
-      for (uint16_t i = 0; i < length; i += 16) std::memcpy(out + i, next + 1 + i, 16);
-      next += 1 + length;
-      at += length;
-    } else if (header > 128) {
-      const uint16_t length = 257 - header;
-      uint8_t sixteen[16];
-      std::memset(sixteen, next[1], 16);
-      for (uint16_t i = 0; i < length; i += 16) std::memcpy(out + i, sixteen, 16);
-      next += 2;
-      at += length;
-    } else {
+    if (header == 128) {
       ++next;
+      continue;
     }
+    // Literal and repeated runs alike, chosen by selects rather than
+    // branches (photographs mix them at random): two moves of 16 bytes from
+    // the literal bytes or from 16 copies of the repeated one, and more
+    // only for the rare runs longer than 32.
+    const bool literal = header < 128;
+    const uint16_t length = literal ? header + 1 : 257 - header;
+    uint8_t sixteen[16];
+    std::memset(sixteen, next[1], 16);
+    const uint8_t* const from = literal ? next + 1 : sixteen;
+    const uint32_t step = literal ? 16 : 0;
+    uint8_t* const out = row + at;
+    std::memcpy(out, from, 16);
+    std::memcpy(out + 16, from + step, 16);
+    for (uint32_t i = 32; i < length; i += 16) std::memcpy(out + i, from + (literal ? i : 0), 16);
+    next += literal ? 1 + length : 2;
+    at += length;
   }
   written = static_cast<uint16_t>(std::min<uint32_t>(at, rowBytes));
   // Near the input's end, each code is checked to lie wholly in it.
