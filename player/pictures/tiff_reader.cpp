@@ -505,7 +505,7 @@ class CodeReader {
 
 // The decoded bytes of a strip, held on the host side. Every code's string
 // is written as the first 8 bytes that its table entry keeps in a word, and
-// a longer string's rest is copied 8 bytes at a time from where the entry's
+// a longer string's rest is copied 16 bytes at a time from where the entry's
 // string was written before (a word taken whole from the table is quicker
 // than one gathered from bytes just written). When the room behind the
 // bytes runs short, the newest KeptBytes (more than the longest row, so the
@@ -516,8 +516,8 @@ constexpr uint32_t HeldBytes = 256 * 1024;
 constexpr uint32_t KeptBytes = 64 * 1024;
 static_assert(KeptBytes > UINT16_MAX);
 // Room behind the last byte written for the next string: the longest
-// string, and the 8 bytes that its last copy may write past its end.
-constexpr uint32_t StringRoom = 4096 + 8;
+// string, and the 16 bytes that its last copy may write past its end.
+constexpr uint32_t StringRoom = 4096 + 16;
 constexpr uint32_t NotHeld = UINT32_MAX;
 
 // An entry's first 8 bytes lie beside its place and length, so that taking
@@ -556,15 +556,16 @@ inline void WriteString(uint16_t code, uint64_t head, uint16_t length, uint8_t* 
   if (length <= 8) return;
   const uint32_t at = entries[code].at;
   if (at != NotHeld) {
-    // Copies in steps of 8 from a string that ends at or before out, so
+    // Copies in steps of 16 from a string that ends at or before out, so
     // that no byte of it is overwritten first. (The string of the code not
     // yet in the table ends one byte past out, at the head's first byte,
-    // which is written already.)
+    // which is written already.) Bytes a step takes from past the string's
+    // end land past the string's copy, where the next strings go.
     const uint8_t* const from = held.data() + at;
-    for (uint16_t i = 8; i < length; i += 8) {
-      uint64_t eight;
-      std::memcpy(&eight, from + i, 8);
-      std::memcpy(out + i, &eight, 8);
+    for (uint16_t i = 8; i < length; i += 16) {
+      uint8_t sixteen[16];
+      std::memcpy(sixteen, from + i, 16);
+      std::memcpy(out + i, sixteen, 16);
     }
   } else {
     // From the string's end backwards; every entry's prefix is a lower code.
