@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "platform/dos/codepage.h"
@@ -95,26 +96,24 @@ constexpr size_t LargestKeptRows = size_t{4} << 20;
 
 struct KeptRows {
   bool keeping = false;
-  std::vector<uint8_t> bytes;
+  std::unique_ptr<uint8_t[]> bytes;  // LargestKeptRows, made when first needed
+  size_t used = 0;
   std::vector<uint16_t> numbers;
 };
 
 KeptRows kept;
 
-void HistogramSink(const uint8_t* rowData, uint16_t rowNumber) {
-  // A reader that delivers more rows than it announced is decoded again.
-  if (kept.keeping && kept.bytes.size() + load.width > LargestKeptRows) kept.keeping = false;
-  if (kept.keeping) {
-    kept.bytes.insert(kept.bytes.end(), rowData, rowData + load.width);
-    kept.numbers.push_back(rowNumber);
-  }
+// Counts a row's values and, when Keep, copies the row to copy as well.
+// Eight values a load, taken apart by shifts: one load instead of eight,
+// and one store of them for the copy. Which set counts which byte does not
+// matter. Written out: the compiler keeps a loop over the sets.
+template <bool Keep>
+void CountRow(const uint8_t* rowData, uint8_t* copy) {
   uint32_t x = 0;
-  // Eight values a load, taken apart by shifts: one load instead of eight.
-  // Which set counts which byte does not matter. Written out: the compiler
-  // keeps a loop over the sets.
   for (; x + 8 <= load.width; x += 8) {
     uint64_t values;
     std::memcpy(&values, rowData + x, sizeof values);
+    if constexpr (Keep) std::memcpy(copy + x, &values, sizeof values);
     ++partialCounts[0][values & 255];
     ++partialCounts[1][values >> 8 & 255];
     ++partialCounts[2][values >> 16 & 255];
@@ -124,7 +123,22 @@ void HistogramSink(const uint8_t* rowData, uint16_t rowNumber) {
     ++partialCounts[6][values >> 48 & 255];
     ++partialCounts[7][values >> 56];
   }
-  for (; x < load.width; ++x) ++partialCounts[0][rowData[x]];
+  for (; x < load.width; ++x) {
+    if constexpr (Keep) copy[x] = rowData[x];
+    ++partialCounts[0][rowData[x]];
+  }
+}
+
+void HistogramSink(const uint8_t* rowData, uint16_t rowNumber) {
+  // A reader that delivers more rows than it announced is decoded again.
+  if (kept.keeping && kept.used + load.width > LargestKeptRows) kept.keeping = false;
+  if (kept.keeping) {
+    CountRow<true>(rowData, kept.bytes.get() + kept.used);
+    kept.used += load.width;
+    kept.numbers.push_back(rowNumber);
+  } else {
+    CountRow<false>(rowData, nullptr);
+  }
 }
 
 // The analysis pass of an 8-bit picture: the counts of its pixel values.
@@ -132,9 +146,9 @@ int16_t CountColours(const PictureReader& reader, PictureDescriptor& descriptor,
                      ColourCounts& histogram) {
   for (auto& counts : partialCounts) counts.fill(0);
   kept.keeping = static_cast<size_t>(descriptor.width) * descriptor.height <= LargestKeptRows;
-  kept.bytes.clear();
+  kept.used = 0;
   kept.numbers.clear();
-  if (kept.keeping) kept.bytes.reserve(static_cast<size_t>(descriptor.width) * descriptor.height);
+  if (kept.keeping && kept.bytes == nullptr) kept.bytes = std::make_unique_for_overwrite<uint8_t[]>(LargestKeptRows);
   descriptor.rowSink = HistogramSink;
   int16_t result = reader.DecodeRows(descriptor, path);
   histogram.fill(0);
@@ -217,7 +231,9 @@ int16_t DeliverRows(const PictureReader& reader, PictureDescriptor& descriptor, 
                     bool analysed) {
   if (!analysed || !kept.keeping) return reader.DecodeRows(descriptor, path);
   if (descriptor.interlaced) {
-    for (size_t i = 0; i < kept.numbers.size(); ++i) descriptor.rowSink(kept.bytes.data() + i * load.width, kept.numbers[i]);
+    for (size_t i = 0; i < kept.numbers.size(); ++i) {
+      descriptor.rowSink(kept.bytes.get() + i * load.width, kept.numbers[i]);
+    }
     return PictureOk;
   }
   // In the order they came, converted where they lie, batch by batch: the
@@ -225,7 +241,7 @@ int16_t DeliverRows(const PictureReader& reader, PictureDescriptor& descriptor, 
   const uint32_t rows = static_cast<uint32_t>(std::min<size_t>(kept.numbers.size(), load.height));
   for (uint32_t first = 0; first < rows; first += load.rowsPerBatch) {
     load.pendingRows = static_cast<uint16_t>(std::min<uint32_t>(load.rowsPerBatch, rows - first));
-    FlushBatch(kept.bytes.data() + static_cast<size_t>(first) * load.width);
+    FlushBatch(kept.bytes.get() + static_cast<size_t>(first) * load.width);
   }
   return PictureOk;
 }
