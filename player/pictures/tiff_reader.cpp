@@ -271,8 +271,10 @@ constexpr uint16_t LongestPackBitsCode = 129;
 // end (which are lost) and for the moves of 16 bytes that cover a code.
 constexpr uint16_t PackBitsSlack = 128 + 16;
 
-// The bytes of a PackBits strip, read many at a time into a host-side input
-// (a read larger than the window bypasses it): the file range it holds.
+// The bytes of the PackBits strips, read many at a time into a host-side
+// input (a read larger than the window bypasses it): the file range it holds,
+// emptied at the start of each decode. A strip that starts among the bytes
+// read for the one before takes them from there.
 std::array<uint8_t, UINT16_MAX> packed;
 int32_t packedStart = 0;
 uint32_t packedCount = 0;
@@ -406,7 +408,6 @@ bool ReadPlainRows(const Layout& layout, uint32_t rows, RowOutput& output) {
 
 bool ReadStripRows(const Layout& layout, uint32_t rows, RowOutput& output) {
   if (layout.compression == NoCompression) return ReadPlainRows(layout, rows, output);
-  packedCount = 0;  // nothing read of this strip yet
   for (uint32_t j = 0; j < rows && !output.Complete(); ++j) {
     if (!ReadPackBitsRow(layout, chunk.data())) return false;
     output.Deliver(chunk.data());
@@ -826,6 +827,7 @@ int16_t DecodeRows(PictureDescriptor& descriptor, const std::string& path) {
   const ArenaBlock row(RowBufferBytes(PixelClassOf(layout.depth), layout.width));
   if (row.Empty()) return PictureNoMemory;
   RowOutput output(descriptor, layout, row.Data());
+  packedCount = 0;  // nothing read of this file yet
   return DecodeStrips(layout, output);
 }
 
