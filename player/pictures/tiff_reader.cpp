@@ -358,10 +358,14 @@ uint16_t UnpackAhead(uint8_t* row, uint16_t written, uint16_t rowBytes) {
 bool ReadPackBitsRow(const Layout& layout, uint8_t* row) {
   uint16_t written = 0;
   while (written < layout.rowBytes) {
-    // Codes that lie wholly inside the input are taken through a pointer.
+    // Codes that lie wholly inside the input are taken through a pointer;
+    // when some were, the input is read again where they end.
+    const int32_t before = PictureFilePosition();
     written = UnpackAhead(row, written, layout.rowBytes);
     if (written == layout.rowBytes) break;
-    // A code at the input's end goes through reads, which tell a short one.
+    if (PictureFilePosition() != before) continue;
+    // A code that even a fresh input does not hold (at the file's end) goes
+    // through reads, which tell a short one.
     const uint8_t header = ReadPictureByte();
     if (PictureFileStatus() != 0) return false;
     if (header == 128) continue;
@@ -769,16 +773,39 @@ int16_t DecodeStrip(const Layout& layout, uint32_t rows, RowOutput& output) {
   return ReadStripRows(layout, rows, output) ? PictureOk : PictureBadStructure;
 }
 
+// The entries of the strips' offset table, read many at a time into a
+// host-side copy: the strips' own reads of more than a window's bytes leave
+// the window not valid, and each entry read through it would place it again.
+constexpr uint32_t HeldOffsets = 1024;
+std::array<uint8_t, 4 * HeldOffsets> offsetEntries;
+uint32_t firstHeldOffset = 0;
+uint32_t heldOffsets = 0;
+
+// Strip k's offset; false when the table's entry is not in the file.
+bool StripOffset(const Layout& layout, uint32_t k, uint32_t& offset) {
+  if (k < firstHeldOffset || k - firstHeldOffset >= heldOffsets) {
+    const uint32_t wanted = std::min(HeldOffsets, layout.stripCount - k);
+    SeekTo(layout.stripOffsets + 4 * k);
+    const uint16_t got = ReadPictureBlock(offsetEntries.data(), static_cast<uint16_t>(4 * wanted));
+    PictureFileStatus();  // short at the file's end
+    firstHeldOffset = k;
+    heldOffsets = got / 4u;
+    if (heldOffsets == 0) return false;
+  }
+  offset = Number32(layout, offsetEntries.data() + 4 * (k - firstHeldOffset));
+  return true;
+}
+
 int16_t DecodeStrips(const Layout& layout, RowOutput& output) {
   if (layout.stripCount == 1) {
     SeekTo(layout.stripOffsets);
     return DecodeStrip(layout, layout.height, output);
   }
+  heldOffsets = 0;  // none of this file's yet
   for (uint32_t k = 0; k < layout.stripCount && !output.Complete(); ++k) {
-    uint8_t offset[4];
-    SeekTo(layout.stripOffsets + 4 * k);
-    if (!ReadPictureExactly(offset, 4)) return PictureBadStructure;
-    SeekTo(Number32(layout, offset));
+    uint32_t offset;
+    if (!StripOffset(layout, k, offset)) return PictureBadStructure;
+    SeekTo(offset);
     const int16_t result = DecodeStrip(layout, layout.rowsPerStrip, output);
     if (result != PictureOk) return result;
   }

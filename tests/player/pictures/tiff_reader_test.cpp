@@ -251,6 +251,32 @@ TEST_F(TiffReaderTest, TwoStripsOfThreeHundredRows) {
   ExpectRows(swapped, rows);
 }
 
+TEST_F(TiffReaderTest, ThousandsOfStripsOfOneRow) {
+  // More strips than the reader holds offsets of at a time, in every
+  // compression.
+  const Rows rows = RandomRows(2100, 16, 9, 4);
+  for (const uint16_t compression : {1, 5, 32773}) {
+    SCOPED_TRACE(compression);
+    ExpectRows(TiffOf({.width = 16, .compression = compression, .rowsPerStrip = 1}, rows), rows);
+  }
+  // The offset table moved to the file's end with its first 1500 entries
+  // only: the strips they give are delivered, and the decode ends at the
+  // first entry the file does not hold.
+  std::string file = TiffOf({.width = 16, .rowsPerStrip = 1}, rows);
+  const size_t table = file.find(Le32(8) + Le32(8 + 16));
+  ASSERT_NE(table, std::string::npos);
+  const size_t entry = file.find(Le16(273) + Le16(4) + Le32(2100) + Le32(static_cast<uint32_t>(table)));
+  ASSERT_NE(entry, std::string::npos);
+  file.replace(entry + 8, 4, Le32(static_cast<uint32_t>(file.size())));
+  file += file.substr(table, 4 * 1500);
+  const std::string path = Write("cut.tif", file);
+  PictureDescriptor descriptor;
+  ASSERT_EQ(Tiff.ReadHeader(descriptor, path), PictureOk);
+  EXPECT_EQ(Decode(Tiff, path, descriptor), PictureBadStructure);
+  ASSERT_EQ(Sink().rows.size(), 1500u);
+  EXPECT_TRUE(Sink().rows == Rows(rows.begin(), rows.begin() + 1500));
+}
+
 TEST_F(TiffReaderTest, UncompressedRowsAcrossTheReadersWindow) {
   // Rows of 4500 and of 9000 bytes: the 8192-byte window ends inside rows,
   // or a row is longer than the window.
