@@ -3,6 +3,11 @@
 #include <array>
 #include <cstring>
 
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#include <immintrin.h>
+#define MRQ_SSSE3_CONVERTERS 1
+#endif
+
 namespace {
 
 // Colour c spread over a 32-bit word: bit n of c in bit 0 of byte n. Shifted
@@ -141,6 +146,149 @@ void ConvertTrueColourRows(const uint8_t* input, uint16_t rowCount, uint16_t inp
   }
 }
 
+#ifdef MRQ_SSSE3_CONVERTERS
+// 24-bit rows 16 pixels at a time with SSSE3 byte shuffles, on processors
+// that have them: the shuffles gather each pixel's blue and green bytes
+// side by side and its red byte alone, one multiply-add and one multiply
+// give the weighted sums of GreyLevelOfSum, and a 16-entry shuffle gives the
+// levels' screen colours. Each 8 pixels are taken in reverse order, so that
+// a byte mask of one plane bit of the colours is that plane's byte (the
+// first pixel in bit 7).
+bool vectorConvertersAllowed = true;
+
+bool UseVectorConverters() {
+  static const bool ssse3 = __builtin_cpu_supports("ssse3") != 0;
+  return ssse3 && vectorConvertersAllowed;
+}
+
+// The shuffles of the 16-pixel groups, from the 16-byte pieces of the
+// group's 48 bytes: the first 8 pixels lie in pieces 0 and 1, the last 8 in
+// pieces 1 and 2.
+struct GroupShuffles {
+  __m128i blueGreen[2][2];  // the first and the last 8 pixels, by piece
+  __m128i red[2][2];
+};
+
+// Lane source: byte 3 p + offset of the group for the pixel a lane takes,
+// or none (a zero byte) for the high bytes of the red lanes.
+__attribute__((target("ssse3"))) __m128i PieceShuffle(const int (&sources)[16], int piece) {
+  alignas(16) int8_t lanes[16];
+  for (int i = 0; i < 16; ++i) {
+    const int at = sources[i] - 16 * piece;
+    lanes[i] = static_cast<int8_t>(sources[i] >= 0 && at >= 0 && at < 16 ? at : -128);
+  }
+  return _mm_load_si128(reinterpret_cast<const __m128i*>(lanes));
+}
+
+template <bool RedFirst>
+__attribute__((target("ssse3"))) GroupShuffles MakeGroupShuffles() {
+  constexpr int Blue = RedFirst ? 2 : 0, Red = RedFirst ? 0 : 2;
+  GroupShuffles shuffles;
+  for (int half = 0; half < 2; ++half) {
+    int blueGreen[16], red[16];
+    for (int i = 0; i < 8; ++i) {
+      const int pixel = 8 * half + 7 - i;
+      blueGreen[2 * i] = 3 * pixel + Blue;
+      blueGreen[2 * i + 1] = 3 * pixel + 1;
+      red[2 * i] = 3 * pixel + Red;
+      red[2 * i + 1] = -1;
+    }
+    for (int piece = 0; piece < 2; ++piece) {
+      shuffles.blueGreen[half][piece] = PieceShuffle(blueGreen, half + piece);
+      shuffles.red[half][piece] = PieceShuffle(red, half + piece);
+    }
+  }
+  return shuffles;
+}
+
+__attribute__((target("ssse3"), always_inline)) inline __m128i Gathered(const __m128i (&shuffles)[2], __m128i piece,
+                                                                       __m128i next) {
+  return _mm_or_si128(_mm_shuffle_epi8(piece, shuffles[0]), _mm_shuffle_epi8(next, shuffles[1]));
+}
+
+// The levels of 8 pixels of a group, one in each 16-bit lane, from the two
+// pieces that hold them.
+__attribute__((target("ssse3"), always_inline)) inline __m128i HalfLevels(const __m128i (&blueGreen)[2],
+                                                                         const __m128i (&red)[2], __m128i piece,
+                                                                         __m128i next) {
+  const __m128i weighted = _mm_maddubs_epi16(Gathered(blueGreen, piece, next), _mm_set1_epi16(11 | 59 << 8));
+  const __m128i sum = _mm_add_epi16(weighted, _mm_mullo_epi16(Gathered(red, piece, next), _mm_set1_epi16(30)));
+  return _mm_mulhi_epu16(_mm_srli_epi16(sum, 6), _mm_set1_epi16(2622));
+}
+
+// The screen colours of the group of 16 pixels at in (48 bytes), in the
+// lanes' order.
+__attribute__((target("ssse3"), always_inline)) inline __m128i GroupColours(const uint8_t* in,
+                                                                           const GroupShuffles& shuffles,
+                                                                           __m128i colourOfLevel) {
+  const __m128i piece0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+  const __m128i piece1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 16));
+  const __m128i piece2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 32));
+  const __m128i first = HalfLevels(shuffles.blueGreen[0], shuffles.red[0], piece0, piece1);
+  const __m128i last = HalfLevels(shuffles.blueGreen[1], shuffles.red[1], piece1, piece2);
+  return _mm_shuffle_epi8(colourOfLevel, _mm_packus_epi16(first, last));
+}
+
+// Plane p's two bytes of a group's colours, as a bit mask (the first byte in
+// the low 8 bits).
+template <int Plane>
+__attribute__((target("ssse3"), always_inline)) inline uint32_t PlaneMask(__m128i colours) {
+  return static_cast<uint32_t>(_mm_movemask_epi8(_mm_slli_epi16(colours, 7 - Plane)));
+}
+
+// Writes the plane bytes of a group's colours at out, plane p planeBytes
+// further on than plane p - 1: both bytes, or the first only, of the bits
+// in kept.
+__attribute__((target("ssse3"), always_inline)) inline void StorePlanes(__m128i colours, uint8_t* out,
+                                                                       uint32_t planeBytes, uint32_t kept,
+                                                                       bool both) {
+  // Written out: with an array and a loop the compiler goes through memory.
+  const uint32_t mask0 = PlaneMask<0>(colours) & kept, mask1 = PlaneMask<1>(colours) & kept;
+  const uint32_t mask2 = PlaneMask<2>(colours) & kept, mask3 = PlaneMask<3>(colours) & kept;
+  out[0] = static_cast<uint8_t>(mask0);
+  out[planeBytes] = static_cast<uint8_t>(mask1);
+  out[2 * planeBytes] = static_cast<uint8_t>(mask2);
+  out[3 * planeBytes] = static_cast<uint8_t>(mask3);
+  if (!both) return;
+  out[1] = static_cast<uint8_t>(mask0 >> 8);
+  out[planeBytes + 1] = static_cast<uint8_t>(mask1 >> 8);
+  out[2 * planeBytes + 1] = static_cast<uint8_t>(mask2 >> 8);
+  out[3 * planeBytes + 1] = static_cast<uint8_t>(mask3 >> 8);
+}
+
+template <bool RedFirst>
+__attribute__((target("ssse3"))) void ConvertTrueColourRowsSsse3(const uint8_t* input, uint16_t rowCount,
+                                                                uint16_t inputRowBytes, uint16_t width,
+                                                                const PlacedPlaneBits& bits, uint8_t* output) {
+  const GroupShuffles shuffles = MakeGroupShuffles<RedFirst>();
+  // The screen colour of each level, back from its plane bits at place 7
+  // (bit n of the colour in bit 0 of byte n).
+  alignas(16) uint8_t colours[16];
+  for (uint32_t level = 0; level < 16; ++level) {
+    const uint32_t b = bits.atPlace[7][level];
+    colours[level] = static_cast<uint8_t>((b & 1) | (b >> 7 & 2) | (b >> 14 & 4) | (b >> 21 & 8));
+  }
+  const __m128i colourOfLevel = _mm_load_si128(reinterpret_cast<const __m128i*>(colours));
+  const uint32_t planeBytes = (static_cast<uint32_t>(width) + 7) / 8;
+  const uint32_t groups = width / 16u, rest = width % 16u;
+  for (uint32_t row = 0; row < rowCount; ++row) {
+    const uint8_t* in = input + row * inputRowBytes;
+    uint8_t* out = output + row * 4 * planeBytes;
+    for (uint32_t g = 0; g < groups; ++g) {
+      StorePlanes(GroupColours(in + 48 * g, shuffles, colourOfLevel), out + 2 * g, planeBytes, 0xFFFF, true);
+    }
+    if (rest == 0) continue;
+    // The last pixels, from a copy with zeros behind them, whose bits are
+    // cleared.
+    uint8_t last[48] = {};
+    std::memcpy(last, in + 48 * groups, 3 * rest);
+    const uint32_t first = rest < 8 ? rest : 8;
+    const uint32_t kept = (0xFFu << (8 - first) & 0xFF) | (rest > 8 ? (0xFFu << (16 - rest) & 0xFF) << 8 : 0);
+    StorePlanes(GroupColours(last, shuffles, colourOfLevel), out + 2 * groups, planeBytes, kept, rest > 8);
+  }
+}
+#endif
+
 }  // namespace
 
 uint32_t PlaneBitsOf(uint8_t screenColour) { return PlaneBits[screenColour & 15]; }
@@ -199,10 +347,26 @@ void ConvertByteRows(const uint8_t* input, uint16_t rowCount, uint16_t inputRowB
 
 void ConvertBgrRows(const uint8_t* input, uint16_t rowCount, uint16_t inputRowBytes,
                     uint16_t width, const PlacedPlaneBits& bits, uint8_t* output) {
+#ifdef MRQ_SSSE3_CONVERTERS
+  if (UseVectorConverters()) {
+    return ConvertTrueColourRowsSsse3<false>(input, rowCount, inputRowBytes, width, bits, output);
+  }
+#endif
   ConvertTrueColourRows<false>(input, rowCount, inputRowBytes, width, bits, output);
 }
 
 void ConvertRgbRows(const uint8_t* input, uint16_t rowCount, uint16_t inputRowBytes,
                     uint16_t width, const PlacedPlaneBits& bits, uint8_t* output) {
+#ifdef MRQ_SSSE3_CONVERTERS
+  if (UseVectorConverters()) {
+    return ConvertTrueColourRowsSsse3<true>(input, rowCount, inputRowBytes, width, bits, output);
+  }
+#endif
   ConvertTrueColourRows<true>(input, rowCount, inputRowBytes, width, bits, output);
+}
+
+void AllowVectorConverters([[maybe_unused]] bool allowed) {
+#ifdef MRQ_SSSE3_CONVERTERS
+  vectorConvertersAllowed = allowed;
+#endif
 }

@@ -48,3 +48,7 @@ void ConvertBgrRows(const uint8_t* input, uint16_t rowCount, uint16_t inputRowBy
 // Red, green, blue a pixel, through GreyLevel.
 void ConvertRgbRows(const uint8_t* input, uint16_t rowCount, uint16_t inputRowBytes,
                     uint16_t width, const PlacedPlaneBits& bits, uint8_t* output);
+// The two 24-bit converters take SSSE3 code on processors that have it,
+// and the same plain code as elsewhere otherwise; for the tests, false makes
+// them take the plain code everywhere.
+void AllowVectorConverters(bool allowed);

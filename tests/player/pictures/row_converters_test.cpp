@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "player/pictures/colour_reduction.h"
@@ -61,7 +62,12 @@ class RowConvertersTest : public ::testing::Test {
   PlaneBitsTable byteBits;
 };
 
-const Shape Shapes[] = {{16, 1, 0}, {10, 3, 0}, {13, 2, 0}, {1, 4, 0}, {17, 2, 0}, {33, 1, 0}, {640, 2, 0}};
+const Shape Shapes[] = {{16, 1, 0}, {10, 3, 0}, {13, 2, 0}, {1, 4, 0}, {17, 2, 0}, {33, 1, 0},
+                        {8, 2, 0},  {9, 2, 0},  {15, 1, 0}, {31, 2, 0}, {640, 2, 0}};
+
+// The 24-bit converters' two paths: the vector code where the processor has
+// it, and the plain code.
+const bool VectorPaths[] = {true, false};
 
 TEST_F(RowConvertersTest, MonoCopiesEachByteToAllPlanes) {
   for (Shape shape : Shapes) {
@@ -92,55 +98,70 @@ TEST_F(RowConvertersTest, BytesGoThroughTheirTable) {
 }
 
 TEST_F(RowConvertersTest, TrueColourPixelsBecomeGreyLevels) {
-  for (Shape shape : Shapes) {
-    shape.stride = static_cast<uint16_t>(shape.width * 3 + 1);
-    Check(ConvertBgrRows, shape, Input(shape, shape.width * 3), slotBits, [](const uint8_t* row, int x) {
-      const uint8_t* p = row + 3 * x;  // blue, green, red
-      return Slot((30 * p[2] + 59 * p[1] + 11 * p[0]) / 1600);
-    });
-    Check(ConvertRgbRows, shape, Input(shape, shape.width * 3), slotBits, [](const uint8_t* row, int x) {
-      const uint8_t* p = row + 3 * x;  // red, green, blue
-      return Slot((30 * p[0] + 59 * p[1] + 11 * p[2]) / 1600);
-    });
+  for (const bool vector : VectorPaths) {
+    SCOPED_TRACE(vector ? "vector code" : "plain code");
+    AllowVectorConverters(vector);
+    for (Shape shape : Shapes) {
+      shape.stride = static_cast<uint16_t>(shape.width * 3 + 1);
+      Check(ConvertBgrRows, shape, Input(shape, shape.width * 3), slotBits, [](const uint8_t* row, int x) {
+        const uint8_t* p = row + 3 * x;  // blue, green, red
+        return Slot((30 * p[2] + 59 * p[1] + 11 * p[0]) / 1600);
+      });
+      Check(ConvertRgbRows, shape, Input(shape, shape.width * 3), slotBits, [](const uint8_t* row, int x) {
+        const uint8_t* p = row + 3 * x;  // red, green, blue
+        return Slot((30 * p[0] + 59 * p[1] + 11 * p[2]) / 1600);
+      });
+    }
   }
+  AllowVectorConverters(true);
 }
 
 // Every colour there is, a row of all blues for each red and green, in
-// both byte orders: each must get the level GreyLevel gives it.
+// both byte orders and on both paths: each must get the level GreyLevel
+// gives it.
 TEST_F(RowConvertersTest, EveryTrueColourGetsItsGreyLevel) {
   const PlacedPlaneBits placed = PlacePlaneBits(slotBits);
   std::vector<uint8_t> input(256 * 256 * 3);
   std::vector<uint8_t> output(256 * 4 * 32);
-  for (const bool redFirst : {false, true}) {
-    SCOPED_TRACE(redFirst ? "red first" : "blue first");
-    for (int red = 0; red < 256; ++red) {
-      for (int green = 0; green < 256; ++green) {
-        for (int blue = 0; blue < 256; ++blue) {
-          uint8_t* pixel = &input[(green * 256 + blue) * 3];
-          pixel[0] = static_cast<uint8_t>(redFirst ? red : blue);
-          pixel[1] = static_cast<uint8_t>(green);
-          pixel[2] = static_cast<uint8_t>(redFirst ? blue : red);
+  for (const bool vector : VectorPaths) {
+    AllowVectorConverters(vector);
+    for (const bool redFirst : {false, true}) {
+      SCOPED_TRACE(std::string(redFirst ? "red first" : "blue first") + (vector ? ", vector code" : ", plain code"));
+      for (int red = 0; red < 256; ++red) {
+        for (int green = 0; green < 256; ++green) {
+          for (int blue = 0; blue < 256; ++blue) {
+            uint8_t* pixel = &input[(green * 256 + blue) * 3];
+            pixel[0] = static_cast<uint8_t>(redFirst ? red : blue);
+            pixel[1] = static_cast<uint8_t>(green);
+            pixel[2] = static_cast<uint8_t>(redFirst ? blue : red);
+          }
         }
-      }
-      (redFirst ? ConvertRgbRows : ConvertBgrRows)(input.data(), 256, 256 * 3, 256, placed, output.data());
-      for (int green = 0; green < 256; ++green) {
-        for (int blue = 0; blue < 256; ++blue) {
-          const int level =
-              GreyLevel(static_cast<uint8_t>(red), static_cast<uint8_t>(green), static_cast<uint8_t>(blue));
-          ASSERT_EQ(PlanarPixel(output.data() + green * 4 * 32, 32, blue), Slot(level))
-              << "red " << red << " green " << green << " blue " << blue;
+        (redFirst ? ConvertRgbRows : ConvertBgrRows)(input.data(), 256, 256 * 3, 256, placed, output.data());
+        for (int green = 0; green < 256; ++green) {
+          for (int blue = 0; blue < 256; ++blue) {
+            const int level =
+                GreyLevel(static_cast<uint8_t>(red), static_cast<uint8_t>(green), static_cast<uint8_t>(blue));
+            ASSERT_EQ(PlanarPixel(output.data() + green * 4 * 32, 32, blue), Slot(level))
+                << "red " << red << " green " << green << " blue " << blue;
+          }
         }
       }
     }
   }
+  AllowVectorConverters(true);
 }
 
 TEST_F(RowConvertersTest, BitsPastTheWidthStayClear) {
   const uint8_t input[3 * 3] = {255, 255, 255, 255, 255, 255, 255, 255, 255};
-  uint8_t output[4] = {0xFF, 0xFF, 0xFF, 0xFF};
   slotBits[15] = PlaneBitsOf(15);
-  ConvertBgrRows(input, 1, 9, 3, PlacePlaneBits(slotBits), output);
-  for (uint8_t byte : output) EXPECT_EQ(byte, 0xE0);
+  for (const bool vector : VectorPaths) {
+    SCOPED_TRACE(vector ? "vector code" : "plain code");
+    AllowVectorConverters(vector);
+    uint8_t output[4] = {0xFF, 0xFF, 0xFF, 0xFF};
+    ConvertBgrRows(input, 1, 9, 3, PlacePlaneBits(slotBits), output);
+    for (uint8_t byte : output) EXPECT_EQ(byte, 0xE0);
+  }
+  AllowVectorConverters(true);
 }
 
 }  // namespace
