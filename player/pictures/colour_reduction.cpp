@@ -90,7 +90,9 @@ void MergeNearColours(const Components& components) {
   // branches.
   std::array<uint8_t, 256> open, chosen = {};
   for (int value = 0; value < 256; ++value) open[value] = state.histogram[value] > 0 ? 1 : 0;
-  const std::array<uint8_t, 256>&red = components.red, &green = components.green, &blue = components.blue;
+  const auto& red = components.red;
+  const auto& green = components.green;
+  const auto& blue = components.blue;
   for (int i = 0; i < used; ++i) {
     const int value = order[i];
     if (open[value] == 0) continue;

@@ -289,6 +289,18 @@ __attribute__((target("ssse3"))) void ConvertTrueColourRowsSsse3(const uint8_t* 
 }
 #endif
 
+// The 24-bit converters' choice between the vector code and the plain code.
+template <bool RedFirst>
+void ConvertTrueColour(const uint8_t* input, uint16_t rowCount, uint16_t inputRowBytes, uint16_t width,
+                       const PlacedPlaneBits& bits, uint8_t* output) {
+#ifdef MRQ_SSSE3_CONVERTERS
+  if (UseVectorConverters()) {
+    return ConvertTrueColourRowsSsse3<RedFirst>(input, rowCount, inputRowBytes, width, bits, output);
+  }
+#endif
+  ConvertTrueColourRows<RedFirst>(input, rowCount, inputRowBytes, width, bits, output);
+}
+
 }  // namespace
 
 uint32_t PlaneBitsOf(uint8_t screenColour) { return PlaneBits[screenColour & 15]; }
@@ -347,22 +359,12 @@ void ConvertByteRows(const uint8_t* input, uint16_t rowCount, uint16_t inputRowB
 
 void ConvertBgrRows(const uint8_t* input, uint16_t rowCount, uint16_t inputRowBytes,
                     uint16_t width, const PlacedPlaneBits& bits, uint8_t* output) {
-#ifdef MRQ_SSSE3_CONVERTERS
-  if (UseVectorConverters()) {
-    return ConvertTrueColourRowsSsse3<false>(input, rowCount, inputRowBytes, width, bits, output);
-  }
-#endif
-  ConvertTrueColourRows<false>(input, rowCount, inputRowBytes, width, bits, output);
+  ConvertTrueColour<false>(input, rowCount, inputRowBytes, width, bits, output);
 }
 
 void ConvertRgbRows(const uint8_t* input, uint16_t rowCount, uint16_t inputRowBytes,
                     uint16_t width, const PlacedPlaneBits& bits, uint8_t* output) {
-#ifdef MRQ_SSSE3_CONVERTERS
-  if (UseVectorConverters()) {
-    return ConvertTrueColourRowsSsse3<true>(input, rowCount, inputRowBytes, width, bits, output);
-  }
-#endif
-  ConvertTrueColourRows<true>(input, rowCount, inputRowBytes, width, bits, output);
+  ConvertTrueColour<true>(input, rowCount, inputRowBytes, width, bits, output);
 }
 
 void AllowVectorConverters([[maybe_unused]] bool allowed) {
