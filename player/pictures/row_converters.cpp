@@ -175,7 +175,7 @@ __attribute__((target("ssse3"))) __m128i PieceShuffle(const int (&sources)[16], 
   alignas(16) int8_t lanes[16];
   for (int i = 0; i < 16; ++i) {
     const int at = sources[i] - 16 * piece;
-    lanes[i] = static_cast<int8_t>(sources[i] >= 0 && at >= 0 && at < 16 ? at : -128);
+    lanes[i] = static_cast<int8_t>(at >= 0 && at < 16 ? at : -128);
   }
   return _mm_load_si128(reinterpret_cast<const __m128i*>(lanes));
 }
