@@ -5,7 +5,7 @@
 
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
 #include <immintrin.h>
-#define MRQ_SSSE3_CONVERTERS 1
+#define MRQ_VECTOR_CONVERTERS 1
 #endif
 
 namespace {
@@ -146,7 +146,7 @@ void ConvertTrueColourRows(const uint8_t* input, uint16_t rowCount, uint16_t inp
   }
 }
 
-#ifdef MRQ_SSSE3_CONVERTERS
+#ifdef MRQ_VECTOR_CONVERTERS
 // 24-bit rows 16 pixels at a time with SSSE3 byte shuffles, on processors
 // that have them: the shuffles gather each pixel's blue and green bytes
 // side by side and its red byte alone, one multiply-add and one multiply
@@ -156,7 +156,7 @@ void ConvertTrueColourRows(const uint8_t* input, uint16_t rowCount, uint16_t inp
 // first pixel in bit 7).
 bool vectorConvertersAllowed = true;
 
-bool UseVectorConverters() {
+bool UseSsse3() {
   static const bool ssse3 = __builtin_cpu_supports("ssse3") != 0;
   return ssse3 && vectorConvertersAllowed;
 }
@@ -287,14 +287,94 @@ __attribute__((target("ssse3"))) void ConvertTrueColourRowsSsse3(const uint8_t* 
     StorePlanes(GroupColours(last, shuffles, colourOfLevel), out + 2 * groups, planeBytes, kept, rest > 8);
   }
 }
+
+// Byte rows 32 pixels at a time with AVX2, on processors that have it. A
+// pixel's bit of a plane is bit v % 8 of byte v / 8 of the plane's set for
+// its index v: a shuffle of each half of the set by v / 8 and a blend by
+// v's top bit give that byte, and a shuffle by v % 8 the bit to test. As in
+// the 24-bit code, each 8 pixels are taken in reverse order, so that a byte
+// mask of the tests is the plane's bytes.
+bool UseAvx2() {
+  static const bool avx2 = __builtin_cpu_supports("avx2") != 0;
+  return avx2 && vectorConvertersAllowed;
+}
+
+// The plane sets in both 128-bit lanes, their first and last 16 bytes apart.
+struct PlaneSetHalves {
+  __m256i low[4];
+  __m256i high[4];
+};
+
+template <int Plane>
+__attribute__((target("avx2"), always_inline)) inline uint32_t ByteGroupPlane(const PlaneSetHalves& sets,
+                                                                             __m256i values, __m256i byteAt,
+                                                                             __m256i bit) {
+  const __m256i set = _mm256_blendv_epi8(_mm256_shuffle_epi8(sets.low[Plane], byteAt),
+                                         _mm256_shuffle_epi8(sets.high[Plane], byteAt), values);
+  return static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_and_si256(set, bit), bit)));
+}
+
+// Bytes of a plane mask to consecutive places, the first in the low 8 bits.
+void StorePlaneBytes(uint8_t* at, uint32_t bytes, uint32_t count) {
+  if (count == 4) return StoreFourBytes(at, bytes);
+  for (uint32_t i = 0; i < count; ++i) at[i] = static_cast<uint8_t>(bytes >> 8 * i);
+}
+
+// Writes the plane bytes of the 32 pixels at in at out, plane p planeBytes
+// further on than plane p - 1: the first count bytes of each, of the bits
+// in kept.
+__attribute__((target("avx2"), always_inline)) inline void ConvertByteGroup(const uint8_t* in,
+                                                                           const PlaneSetHalves& sets, uint8_t* out,
+                                                                           uint32_t planeBytes, uint32_t kept,
+                                                                           uint32_t count) {
+  const __m256i reversed = _mm256_setr_epi8(7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10, 9, 8,  //
+                                            7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10, 9, 8);
+  const __m256i bitOf = _mm256_setr_epi8(1, 2, 4, 8, 16, 32, 64, -128, 0, 0, 0, 0, 0, 0, 0, 0,  //
+                                         1, 2, 4, 8, 16, 32, 64, -128, 0, 0, 0, 0, 0, 0, 0, 0);
+  const __m256i values =
+      _mm256_shuffle_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(in)), reversed);
+  const __m256i byteAt = _mm256_and_si256(_mm256_srli_epi16(values, 3), _mm256_set1_epi8(15));
+  const __m256i bit = _mm256_shuffle_epi8(bitOf, _mm256_and_si256(values, _mm256_set1_epi8(7)));
+  // Written out, as StorePlanes is.
+  StorePlaneBytes(out, ByteGroupPlane<0>(sets, values, byteAt, bit) & kept, count);
+  StorePlaneBytes(out + planeBytes, ByteGroupPlane<1>(sets, values, byteAt, bit) & kept, count);
+  StorePlaneBytes(out + 2 * planeBytes, ByteGroupPlane<2>(sets, values, byteAt, bit) & kept, count);
+  StorePlaneBytes(out + 3 * planeBytes, ByteGroupPlane<3>(sets, values, byteAt, bit) & kept, count);
+}
+
+__attribute__((target("avx2"))) void ConvertByteRowsAvx2(const uint8_t* input, uint16_t rowCount,
+                                                         uint16_t inputRowBytes, uint16_t width,
+                                                         const PlacedPlaneBits& bits, uint8_t* output) {
+  PlaneSetHalves sets;
+  for (int plane = 0; plane < 4; ++plane) {
+    const uint8_t* set = bits.planeSets[plane].data();
+    sets.low[plane] = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(set)));
+    sets.high[plane] = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(set + 16)));
+  }
+  const uint32_t planeBytes = (static_cast<uint32_t>(width) + 7) / 8;
+  const uint32_t groups = width / 32u, rest = width % 32u;
+  for (uint32_t row = 0; row < rowCount; ++row) {
+    const uint8_t* in = input + row * inputRowBytes;
+    uint8_t* out = output + row * 4 * planeBytes;
+    for (uint32_t g = 0; g < groups; ++g) ConvertByteGroup(in + 32 * g, sets, out + 4 * g, planeBytes, ~0u, 4);
+    if (rest == 0) continue;
+    // The last pixels, from a copy with zeros behind them, whose bits are
+    // cleared.
+    uint8_t last[32] = {};
+    std::memcpy(last, in + 32 * groups, rest);
+    uint32_t kept = 0;
+    for (uint32_t i = 0; i < rest; ++i) kept |= 0x80u >> (i % 8) << (i / 8 * 8);
+    ConvertByteGroup(last, sets, out + 4 * groups, planeBytes, kept, (rest + 7) / 8);
+  }
+}
 #endif
 
 // The 24-bit converters' choice between the vector code and the plain code.
 template <bool RedFirst>
 void ConvertTrueColour(const uint8_t* input, uint16_t rowCount, uint16_t inputRowBytes, uint16_t width,
                        const PlacedPlaneBits& bits, uint8_t* output) {
-#ifdef MRQ_SSSE3_CONVERTERS
-  if (UseVectorConverters()) {
+#ifdef MRQ_VECTOR_CONVERTERS
+  if (UseSsse3()) {
     return ConvertTrueColourRowsSsse3<RedFirst>(input, rowCount, inputRowBytes, width, bits, output);
   }
 #endif
@@ -313,6 +393,12 @@ PlacedPlaneBits PlacePlaneBits(const PlaneBitsTable& bits) {
   for (uint32_t pair = 0; pair < 4; ++pair) {
     for (uint32_t value = 0; value < 256; ++value) {
       placed.atPairPlace[pair][value] = bits[value >> 4] << (7 - 2 * pair) | bits[value & 15] << (6 - 2 * pair);
+    }
+  }
+  placed.planeSets = {};
+  for (uint32_t plane = 0; plane < 4; ++plane) {
+    for (uint32_t value = 0; value < 256; ++value) {
+      placed.planeSets[plane][value / 8] |= static_cast<uint8_t>((bits[value] >> 8 * plane & 1) << value % 8);
     }
   }
   return placed;
@@ -344,6 +430,9 @@ void ConvertNibbleRows(const uint8_t* input, uint16_t rowCount, uint16_t inputRo
 
 void ConvertByteRows(const uint8_t* input, uint16_t rowCount, uint16_t inputRowBytes,
                      uint16_t width, const PlacedPlaneBits& bits, uint8_t* output) {
+#ifdef MRQ_VECTOR_CONVERTERS
+  if (UseAvx2()) return ConvertByteRowsAvx2(input, rowCount, inputRowBytes, width, bits, output);
+#endif
   ConvertRows(
       input, rowCount, inputRowBytes, width, output,
       [&bits](const uint8_t* in, uint32_t first) {
@@ -368,7 +457,7 @@ void ConvertRgbRows(const uint8_t* input, uint16_t rowCount, uint16_t inputRowBy
 }
 
 void AllowVectorConverters([[maybe_unused]] bool allowed) {
-#ifdef MRQ_SSSE3_CONVERTERS
+#ifdef MRQ_VECTOR_CONVERTERS
   vectorConvertersAllowed = allowed;
 #endif
 }

@@ -19,10 +19,13 @@ uint32_t PlaneBitsOf(uint8_t screenColour);
 // for each place of a pair of pixels in a group, the bits of both pixels by
 // a byte holding the first one's table entry in its high nibble and the
 // second one's in its low nibble (4-bit rows, and pairs of grey levels), so
-// that four look-ups make a group.
+// that four look-ups make a group. And for each plane, the palette indices
+// whose screen colour has that plane's bit, as a set of 256 bits (bit v % 8
+// of byte v / 8 for index v), which the vector code for byte rows tests.
 struct PlacedPlaneBits {
   std::array<PlaneBitsTable, 8> atPlace;
   std::array<PlaneBitsTable, 4> atPairPlace;
+  std::array<std::array<uint8_t, 32>, 4> planeSets;
 };
 
 PlacedPlaneBits PlacePlaneBits(const PlaneBitsTable& bits);
@@ -48,7 +51,7 @@ void ConvertBgrRows(const uint8_t* input, uint16_t rowCount, uint16_t inputRowBy
 // Red, green, blue a pixel, through GreyLevel.
 void ConvertRgbRows(const uint8_t* input, uint16_t rowCount, uint16_t inputRowBytes,
                     uint16_t width, const PlacedPlaneBits& bits, uint8_t* output);
-// The two 24-bit converters take SSSE3 code on processors that have it,
-// and the same plain code as elsewhere otherwise; for the tests, false makes
-// them take the plain code everywhere.
+// The two 24-bit converters take SSSE3 code and the byte converter AVX2
+// code on processors that have them, and the same plain code as elsewhere
+// otherwise; for the tests, false makes them take the plain code everywhere.
 void AllowVectorConverters(bool allowed);

@@ -62,10 +62,10 @@ class RowConvertersTest : public ::testing::Test {
   PlaneBitsTable byteBits;
 };
 
-const Shape Shapes[] = {{16, 1, 0}, {10, 3, 0}, {13, 2, 0}, {1, 4, 0}, {17, 2, 0}, {33, 1, 0},
-                        {8, 2, 0},  {9, 2, 0},  {15, 1, 0}, {31, 2, 0}, {640, 2, 0}};
+const Shape Shapes[] = {{16, 1, 0}, {10, 3, 0}, {13, 2, 0}, {1, 4, 0},  {17, 2, 0}, {33, 1, 0},  {8, 2, 0},
+                        {9, 2, 0},  {15, 1, 0}, {31, 2, 0}, {32, 2, 0}, {64, 1, 0}, {95, 2, 0}, {640, 2, 0}};
 
-// The 24-bit converters' two paths: the vector code where the processor has
+// The vector converters' two paths: the vector code where the processor has
 // it, and the plain code.
 const bool VectorPaths[] = {true, false};
 
@@ -90,11 +90,16 @@ TEST_F(RowConvertersTest, NibblesGoThroughTheirTable) {
 }
 
 TEST_F(RowConvertersTest, BytesGoThroughTheirTable) {
-  for (Shape shape : Shapes) {
-    shape.stride = shape.width;
-    Check(ConvertByteRows, shape, Input(shape, shape.width), byteBits,
-          [](const uint8_t* row, int x) { return ByteColour(row[x]); });
+  for (const bool vector : VectorPaths) {
+    SCOPED_TRACE(vector ? "vector code" : "plain code");
+    AllowVectorConverters(vector);
+    for (Shape shape : Shapes) {
+      shape.stride = static_cast<uint16_t>(shape.width + 5);
+      Check(ConvertByteRows, shape, Input(shape, shape.width), byteBits,
+            [](const uint8_t* row, int x) { return ByteColour(row[x]); });
+    }
   }
+  AllowVectorConverters(true);
 }
 
 TEST_F(RowConvertersTest, TrueColourPixelsBecomeGreyLevels) {
@@ -151,15 +156,24 @@ TEST_F(RowConvertersTest, EveryTrueColourGetsItsGreyLevel) {
   AllowVectorConverters(true);
 }
 
+// Rows of colour 15 whose width ends inside a byte, and whose copies with
+// zeros behind them would give the colour of zero past the width.
 TEST_F(RowConvertersTest, BitsPastTheWidthStayClear) {
-  const uint8_t input[3 * 3] = {255, 255, 255, 255, 255, 255, 255, 255, 255};
-  slotBits[15] = PlaneBitsOf(15);
+  const uint8_t white[3 * 3] = {255, 255, 255, 255, 255, 255, 255, 255, 255};
+  const std::vector<uint8_t> fifteens(43, 15);
+  for (int v = 0; v < 256; ++v) slotBits[v] = PlaneBitsOf(15);
   for (const bool vector : VectorPaths) {
     SCOPED_TRACE(vector ? "vector code" : "plain code");
     AllowVectorConverters(vector);
     uint8_t output[4] = {0xFF, 0xFF, 0xFF, 0xFF};
-    ConvertBgrRows(input, 1, 9, 3, PlacePlaneBits(slotBits), output);
+    ConvertBgrRows(white, 1, 9, 3, PlacePlaneBits(slotBits), output);
     for (uint8_t byte : output) EXPECT_EQ(byte, 0xE0);
+    // 43 pixels: five whole bytes a plane, then three pixels.
+    std::vector<uint8_t> planes(4 * 6, 0xA5);
+    ConvertByteRows(fifteens.data(), 1, 43, 43, PlacePlaneBits(slotBits), planes.data());
+    for (int plane = 0; plane < 4; ++plane) {
+      for (int k = 0; k < 6; ++k) EXPECT_EQ(planes[plane * 6 + k], k < 5 ? 0xFF : 0xE0) << plane << " " << k;
+    }
   }
   AllowVectorConverters(true);
 }
