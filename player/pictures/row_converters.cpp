@@ -147,41 +147,140 @@ void ConvertTrueColourRows(const uint8_t* input, uint16_t rowCount, uint16_t inp
 }
 
 #ifdef MRQ_VECTOR_CONVERTERS
-// 24-bit rows 16 pixels at a time with SSSE3 byte shuffles, on processors
-// that have them: the shuffles gather each pixel's blue and green bytes
-// side by side and its red byte alone, one multiply-add and one multiply
-// give the weighted sums of GreyLevelOfSum, and a 16-entry shuffle gives the
-// levels' screen colours. Each 8 pixels are taken in reverse order, so that
-// a byte mask of one plane bit of the colours is that plane's byte (the
-// first pixel in bit 7).
+// The vector code, for processors with AVX2; 32 pixels at a time, 16 in
+// each 128-bit lane. Each 8 pixels are taken in reverse order, so that a
+// byte mask of one plane bit of their screen colours is that plane's byte
+// (the first pixel in bit 7), and the mask of 32 is four plane bytes.
 bool vectorConvertersAllowed = true;
 
-bool UseSsse3() {
-  static const bool ssse3 = __builtin_cpu_supports("ssse3") != 0;
-  return ssse3 && vectorConvertersAllowed;
+bool UseVectorCode() {
+  static const bool avx2 = __builtin_cpu_supports("avx2") != 0;
+  return avx2 && vectorConvertersAllowed;
 }
 
-// The shuffles of the 16-pixel groups, from the 16-byte pieces of the
-// group's 48 bytes: the first 8 pixels lie in pieces 0 and 1, the last 8 in
-// pieces 1 and 2.
-struct GroupShuffles {
-  __m128i blueGreen[2][2];  // the first and the last 8 pixels, by piece
-  __m128i red[2][2];
+// The bits of a group's plane masks that belong to its first count pixels.
+uint32_t KeptBits(uint32_t count) {
+  uint32_t kept = 0;
+  for (uint32_t i = 0; i < count; ++i) kept |= 0x80u >> (i % 8) << (i / 8 * 8);
+  return kept;
+}
+
+// Bytes of a plane mask to consecutive places, the first in the low 8 bits.
+void StorePlaneBytes(uint8_t* at, uint32_t bytes, uint32_t count) {
+  if (count == 4) return StoreFourBytes(at, bytes);
+  for (uint32_t i = 0; i < count; ++i) at[i] = static_cast<uint8_t>(bytes >> 8 * i);
+}
+
+// The four plane masks of a group of 32 pixels: plane p's four bytes in
+// plane[p], the first in the low 8 bits.
+struct PlaneMasks {
+  uint32_t plane[4];
 };
 
-// Lane source: byte 3 p + offset of the group for the pixel a lane takes,
-// or none (a zero byte) for the high bytes of the red lanes.
-__attribute__((target("ssse3"))) __m128i PieceShuffle(const int (&sources)[16], int piece) {
-  alignas(16) int8_t lanes[16];
+// Plane p's mask of a group whose screen colours lie one in each byte.
+template <int Plane>
+__attribute__((target("avx2"), always_inline)) inline uint32_t PlaneMask(__m256i colours) {
+  return static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_slli_epi16(colours, 7 - Plane)));
+}
+
+// Writes a group's plane masks at out, plane p planeBytes further on than
+// plane p - 1: the first count bytes of each, of the bits in kept. Written
+// out: with a loop the compiler goes through memory.
+__attribute__((always_inline)) inline void StorePlanes(const PlaneMasks& masks, uint8_t* out, uint32_t planeBytes,
+                                                      uint32_t kept, uint32_t count) {
+  StorePlaneBytes(out, masks.plane[0] & kept, count);
+  StorePlaneBytes(out + planeBytes, masks.plane[1] & kept, count);
+  StorePlaneBytes(out + 2 * planeBytes, masks.plane[2] & kept, count);
+  StorePlaneBytes(out + 3 * planeBytes, masks.plane[3] & kept, count);
+}
+
+// Converts rows group by group, groupMasks(in) giving the plane masks of the
+// 32 pixels at in. The last pixels of a width that is not a multiple of 32
+// come from a copy with zeros behind them, and their bits are cleared.
+template <uint32_t PixelBytes, typename GroupMasks>
+__attribute__((target("avx2"), always_inline)) inline void ConvertGroups(const uint8_t* input, uint16_t rowCount,
+                                                                        uint16_t inputRowBytes, uint16_t width,
+                                                                        uint8_t* output, GroupMasks groupMasks) {
+  constexpr uint32_t GroupBytes = 32 * PixelBytes;
+  const uint32_t planeBytes = (static_cast<uint32_t>(width) + 7) / 8;
+  const uint32_t groups = width / 32u, rest = width % 32u;
+  for (uint32_t row = 0; row < rowCount; ++row) {
+    const uint8_t* in = input + row * inputRowBytes;
+    uint8_t* out = output + row * 4 * planeBytes;
+    for (uint32_t g = 0; g < groups; ++g) StorePlanes(groupMasks(in + GroupBytes * g), out + 4 * g, planeBytes, ~0u, 4);
+    if (rest == 0) continue;
+    uint8_t last[GroupBytes] = {};
+    std::memcpy(last, in + GroupBytes * groups, PixelBytes * rest);
+    StorePlanes(groupMasks(last), out + 4 * groups, planeBytes, KeptBits(rest), (rest + 7) / 8);
+  }
+}
+
+// Byte rows. A pixel's bit of a plane is bit v % 8 of byte v / 8 of the
+// plane's set for its index v: a shuffle of each half of the set by v / 8
+// and a blend by v's top bit give that byte, and a shuffle by v % 8 the bit
+// to test.
+struct PlaneSetHalves {
+  __m256i low[4];  // in both lanes, the first and the last 16 bytes
+  __m256i high[4];
+};
+
+template <int Plane>
+__attribute__((target("avx2"), always_inline)) inline uint32_t ByteGroupPlane(const PlaneSetHalves& sets,
+                                                                             __m256i values, __m256i byteAt,
+                                                                             __m256i bit) {
+  const __m256i set = _mm256_blendv_epi8(_mm256_shuffle_epi8(sets.low[Plane], byteAt),
+                                         _mm256_shuffle_epi8(sets.high[Plane], byteAt), values);
+  return static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_and_si256(set, bit), bit)));
+}
+
+__attribute__((target("avx2"))) void ConvertByteRowsAvx2(const uint8_t* input, uint16_t rowCount,
+                                                         uint16_t inputRowBytes, uint16_t width,
+                                                         const PlacedPlaneBits& bits, uint8_t* output) {
+  PlaneSetHalves sets;
+  for (int plane = 0; plane < 4; ++plane) {
+    const uint8_t* set = bits.planeSets[plane].data();
+    sets.low[plane] = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(set)));
+    sets.high[plane] = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(set + 16)));
+  }
+  const __m256i reversed = _mm256_setr_epi8(7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10, 9, 8,  //
+                                            7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10, 9, 8);
+  const __m256i bitOf = _mm256_setr_epi8(1, 2, 4, 8, 16, 32, 64, -128, 0, 0, 0, 0, 0, 0, 0, 0,  //
+                                         1, 2, 4, 8, 16, 32, 64, -128, 0, 0, 0, 0, 0, 0, 0, 0);
+  const auto groupMasks = [&](const uint8_t* in) __attribute__((target("avx2"), always_inline)) {
+    const __m256i values = _mm256_shuffle_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(in)), reversed);
+    const __m256i byteAt = _mm256_and_si256(_mm256_srli_epi16(values, 3), _mm256_set1_epi8(15));
+    const __m256i bit = _mm256_shuffle_epi8(bitOf, _mm256_and_si256(values, _mm256_set1_epi8(7)));
+    return PlaneMasks{{ByteGroupPlane<0>(sets, values, byteAt, bit), ByteGroupPlane<1>(sets, values, byteAt, bit),
+                       ByteGroupPlane<2>(sets, values, byteAt, bit), ByteGroupPlane<3>(sets, values, byteAt, bit)}};
+  };
+  ConvertGroups<1>(input, rowCount, inputRowBytes, width, output, groupMasks);
+}
+
+// 24-bit rows. Byte shuffles gather each pixel's blue and green bytes side
+// by side and its red byte alone, one multiply-add and one multiply give the
+// weighted sums of GreyLevelOfSum, and a 16-entry shuffle gives the levels'
+// screen colours. A lane takes 16 pixels, from the three 16-byte pieces of
+// their 48 bytes: the first 8 pixels lie in pieces 0 and 1, the last 8 in
+// pieces 1 and 2.
+struct GroupShuffles {
+  __m256i blueGreen[2][2];  // the first and the last 8 pixels, by piece
+  __m256i red[2][2];
+};
+
+// Lane source: byte 3 p + offset of the 16 pixels for the pixel a byte
+// takes, or none (a zero byte) for the high bytes of the red lanes; the same
+// in both lanes.
+__attribute__((target("avx2"))) __m256i PieceShuffle(const int (&sources)[16], int piece) {
+  alignas(16) int8_t bytes[16];
   for (int i = 0; i < 16; ++i) {
     const int at = sources[i] - 16 * piece;
-    lanes[i] = static_cast<int8_t>(at >= 0 && at < 16 ? at : -128);
+    bytes[i] = static_cast<int8_t>(at >= 0 && at < 16 ? at : -128);
   }
-  return _mm_load_si128(reinterpret_cast<const __m128i*>(lanes));
+  return _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(bytes)));
 }
 
 template <bool RedFirst>
-__attribute__((target("ssse3"))) GroupShuffles MakeGroupShuffles() {
+__attribute__((target("avx2"))) GroupShuffles MakeGroupShuffles() {
   constexpr int Blue = RedFirst ? 2 : 0, Red = RedFirst ? 0 : 2;
   GroupShuffles shuffles;
   for (int half = 0; half < 2; ++half) {
@@ -201,65 +300,32 @@ __attribute__((target("ssse3"))) GroupShuffles MakeGroupShuffles() {
   return shuffles;
 }
 
-__attribute__((target("ssse3"), always_inline)) inline __m128i Gathered(const __m128i (&shuffles)[2], __m128i piece,
-                                                                       __m128i next) {
-  return _mm_or_si128(_mm_shuffle_epi8(piece, shuffles[0]), _mm_shuffle_epi8(next, shuffles[1]));
+__attribute__((target("avx2"), always_inline)) inline __m256i Gathered(const __m256i (&shuffles)[2], __m256i piece,
+                                                                      __m256i next) {
+  return _mm256_or_si256(_mm256_shuffle_epi8(piece, shuffles[0]), _mm256_shuffle_epi8(next, shuffles[1]));
 }
 
-// The levels of 8 pixels of a group, one in each 16-bit lane, from the two
-// pieces that hold them.
-__attribute__((target("ssse3"), always_inline)) inline __m128i HalfLevels(const __m128i (&blueGreen)[2],
-                                                                         const __m128i (&red)[2], __m128i piece,
-                                                                         __m128i next) {
-  const __m128i weighted = _mm_maddubs_epi16(Gathered(blueGreen, piece, next), _mm_set1_epi16(11 | 59 << 8));
-  const __m128i sum = _mm_add_epi16(weighted, _mm_mullo_epi16(Gathered(red, piece, next), _mm_set1_epi16(30)));
-  return _mm_mulhi_epu16(_mm_srli_epi16(sum, 6), _mm_set1_epi16(2622));
+// The levels of 8 pixels of each lane, one in each 16-bit part, from the
+// two pieces that hold them.
+__attribute__((target("avx2"), always_inline)) inline __m256i HalfLevels(const __m256i (&blueGreen)[2],
+                                                                        const __m256i (&red)[2], __m256i piece,
+                                                                        __m256i next) {
+  const __m256i weighted = _mm256_maddubs_epi16(Gathered(blueGreen, piece, next), _mm256_set1_epi16(11 | 59 << 8));
+  const __m256i sum = _mm256_add_epi16(weighted, _mm256_mullo_epi16(Gathered(red, piece, next), _mm256_set1_epi16(30)));
+  return _mm256_mulhi_epu16(_mm256_srli_epi16(sum, 6), _mm256_set1_epi16(2622));
 }
 
-// The screen colours of the group of 16 pixels at in (48 bytes), in the
-// lanes' order.
-__attribute__((target("ssse3"), always_inline)) inline __m128i GroupColours(const uint8_t* in,
-                                                                           const GroupShuffles& shuffles,
-                                                                           __m128i colourOfLevel) {
-  const __m128i piece0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
-  const __m128i piece1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 16));
-  const __m128i piece2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 32));
-  const __m128i first = HalfLevels(shuffles.blueGreen[0], shuffles.red[0], piece0, piece1);
-  const __m128i last = HalfLevels(shuffles.blueGreen[1], shuffles.red[1], piece1, piece2);
-  return _mm_shuffle_epi8(colourOfLevel, _mm_packus_epi16(first, last));
-}
-
-// Plane p's two bytes of a group's colours, as a bit mask (the first byte in
-// the low 8 bits).
-template <int Plane>
-__attribute__((target("ssse3"), always_inline)) inline uint32_t PlaneMask(__m128i colours) {
-  return static_cast<uint32_t>(_mm_movemask_epi8(_mm_slli_epi16(colours, 7 - Plane)));
-}
-
-// Writes the plane bytes of a group's colours at out, plane p planeBytes
-// further on than plane p - 1: both bytes, or the first only, of the bits
-// in kept.
-__attribute__((target("ssse3"), always_inline)) inline void StorePlanes(__m128i colours, uint8_t* out,
-                                                                       uint32_t planeBytes, uint32_t kept,
-                                                                       bool both) {
-  // Written out: with an array and a loop the compiler goes through memory.
-  const uint32_t mask0 = PlaneMask<0>(colours) & kept, mask1 = PlaneMask<1>(colours) & kept;
-  const uint32_t mask2 = PlaneMask<2>(colours) & kept, mask3 = PlaneMask<3>(colours) & kept;
-  out[0] = static_cast<uint8_t>(mask0);
-  out[planeBytes] = static_cast<uint8_t>(mask1);
-  out[2 * planeBytes] = static_cast<uint8_t>(mask2);
-  out[3 * planeBytes] = static_cast<uint8_t>(mask3);
-  if (!both) return;
-  out[1] = static_cast<uint8_t>(mask0 >> 8);
-  out[planeBytes + 1] = static_cast<uint8_t>(mask1 >> 8);
-  out[2 * planeBytes + 1] = static_cast<uint8_t>(mask2 >> 8);
-  out[3 * planeBytes + 1] = static_cast<uint8_t>(mask3 >> 8);
+// Piece k of both lanes' pixels: the first 16 pixels of the group at in,
+// and the 16 after them.
+__attribute__((target("avx2"), always_inline)) inline __m256i Piece(const uint8_t* in, int k) {
+  return _mm256_set_m128i(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 48 + 16 * k)),
+                          _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 16 * k)));
 }
 
 template <bool RedFirst>
-__attribute__((target("ssse3"))) void ConvertTrueColourRowsSsse3(const uint8_t* input, uint16_t rowCount,
-                                                                uint16_t inputRowBytes, uint16_t width,
-                                                                const PlacedPlaneBits& bits, uint8_t* output) {
+__attribute__((target("avx2"))) void ConvertTrueColourRowsAvx2(const uint8_t* input, uint16_t rowCount,
+                                                               uint16_t inputRowBytes, uint16_t width,
+                                                               const PlacedPlaneBits& bits, uint8_t* output) {
   const GroupShuffles shuffles = MakeGroupShuffles<RedFirst>();
   // The screen colour of each level, back from its plane bits at place 7
   // (bit n of the colour in bit 0 of byte n).
@@ -268,104 +334,16 @@ __attribute__((target("ssse3"))) void ConvertTrueColourRowsSsse3(const uint8_t* 
     const uint32_t b = bits.atPlace[7][level];
     colours[level] = static_cast<uint8_t>((b & 1) | (b >> 7 & 2) | (b >> 14 & 4) | (b >> 21 & 8));
   }
-  const __m128i colourOfLevel = _mm_load_si128(reinterpret_cast<const __m128i*>(colours));
-  const uint32_t planeBytes = (static_cast<uint32_t>(width) + 7) / 8;
-  const uint32_t groups = width / 16u, rest = width % 16u;
-  for (uint32_t row = 0; row < rowCount; ++row) {
-    const uint8_t* in = input + row * inputRowBytes;
-    uint8_t* out = output + row * 4 * planeBytes;
-    for (uint32_t g = 0; g < groups; ++g) {
-      StorePlanes(GroupColours(in + 48 * g, shuffles, colourOfLevel), out + 2 * g, planeBytes, 0xFFFF, true);
-    }
-    if (rest == 0) continue;
-    // The last pixels, from a copy with zeros behind them, whose bits are
-    // cleared.
-    uint8_t last[48] = {};
-    std::memcpy(last, in + 48 * groups, 3 * rest);
-    const uint32_t first = rest < 8 ? rest : 8;
-    const uint32_t kept = (0xFFu << (8 - first) & 0xFF) | (rest > 8 ? (0xFFu << (16 - rest) & 0xFF) << 8 : 0);
-    StorePlanes(GroupColours(last, shuffles, colourOfLevel), out + 2 * groups, planeBytes, kept, rest > 8);
-  }
-}
-
-// Byte rows 32 pixels at a time with AVX2, on processors that have it. A
-// pixel's bit of a plane is bit v % 8 of byte v / 8 of the plane's set for
-// its index v: a shuffle of each half of the set by v / 8 and a blend by
-// v's top bit give that byte, and a shuffle by v % 8 the bit to test. As in
-// the 24-bit code, each 8 pixels are taken in reverse order, so that a byte
-// mask of the tests is the plane's bytes.
-bool UseAvx2() {
-  static const bool avx2 = __builtin_cpu_supports("avx2") != 0;
-  return avx2 && vectorConvertersAllowed;
-}
-
-// The plane sets in both 128-bit lanes, their first and last 16 bytes apart.
-struct PlaneSetHalves {
-  __m256i low[4];
-  __m256i high[4];
-};
-
-template <int Plane>
-__attribute__((target("avx2"), always_inline)) inline uint32_t ByteGroupPlane(const PlaneSetHalves& sets,
-                                                                             __m256i values, __m256i byteAt,
-                                                                             __m256i bit) {
-  const __m256i set = _mm256_blendv_epi8(_mm256_shuffle_epi8(sets.low[Plane], byteAt),
-                                         _mm256_shuffle_epi8(sets.high[Plane], byteAt), values);
-  return static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_and_si256(set, bit), bit)));
-}
-
-// Bytes of a plane mask to consecutive places, the first in the low 8 bits.
-void StorePlaneBytes(uint8_t* at, uint32_t bytes, uint32_t count) {
-  if (count == 4) return StoreFourBytes(at, bytes);
-  for (uint32_t i = 0; i < count; ++i) at[i] = static_cast<uint8_t>(bytes >> 8 * i);
-}
-
-// Writes the plane bytes of the 32 pixels at in at out, plane p planeBytes
-// further on than plane p - 1: the first count bytes of each, of the bits
-// in kept.
-__attribute__((target("avx2"), always_inline)) inline void ConvertByteGroup(const uint8_t* in,
-                                                                           const PlaneSetHalves& sets, uint8_t* out,
-                                                                           uint32_t planeBytes, uint32_t kept,
-                                                                           uint32_t count) {
-  const __m256i reversed = _mm256_setr_epi8(7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10, 9, 8,  //
-                                            7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10, 9, 8);
-  const __m256i bitOf = _mm256_setr_epi8(1, 2, 4, 8, 16, 32, 64, -128, 0, 0, 0, 0, 0, 0, 0, 0,  //
-                                         1, 2, 4, 8, 16, 32, 64, -128, 0, 0, 0, 0, 0, 0, 0, 0);
-  const __m256i values =
-      _mm256_shuffle_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(in)), reversed);
-  const __m256i byteAt = _mm256_and_si256(_mm256_srli_epi16(values, 3), _mm256_set1_epi8(15));
-  const __m256i bit = _mm256_shuffle_epi8(bitOf, _mm256_and_si256(values, _mm256_set1_epi8(7)));
-  // Written out, as StorePlanes is.
-  StorePlaneBytes(out, ByteGroupPlane<0>(sets, values, byteAt, bit) & kept, count);
-  StorePlaneBytes(out + planeBytes, ByteGroupPlane<1>(sets, values, byteAt, bit) & kept, count);
-  StorePlaneBytes(out + 2 * planeBytes, ByteGroupPlane<2>(sets, values, byteAt, bit) & kept, count);
-  StorePlaneBytes(out + 3 * planeBytes, ByteGroupPlane<3>(sets, values, byteAt, bit) & kept, count);
-}
-
-__attribute__((target("avx2"))) void ConvertByteRowsAvx2(const uint8_t* input, uint16_t rowCount,
-                                                         uint16_t inputRowBytes, uint16_t width,
-                                                         const PlacedPlaneBits& bits, uint8_t* output) {
-  PlaneSetHalves sets;
-  for (int plane = 0; plane < 4; ++plane) {
-    const uint8_t* set = bits.planeSets[plane].data();
-    sets.low[plane] = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(set)));
-    sets.high[plane] = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(set + 16)));
-  }
-  const uint32_t planeBytes = (static_cast<uint32_t>(width) + 7) / 8;
-  const uint32_t groups = width / 32u, rest = width % 32u;
-  for (uint32_t row = 0; row < rowCount; ++row) {
-    const uint8_t* in = input + row * inputRowBytes;
-    uint8_t* out = output + row * 4 * planeBytes;
-    for (uint32_t g = 0; g < groups; ++g) ConvertByteGroup(in + 32 * g, sets, out + 4 * g, planeBytes, ~0u, 4);
-    if (rest == 0) continue;
-    // The last pixels, from a copy with zeros behind them, whose bits are
-    // cleared.
-    uint8_t last[32] = {};
-    std::memcpy(last, in + 32 * groups, rest);
-    uint32_t kept = 0;
-    for (uint32_t i = 0; i < rest; ++i) kept |= 0x80u >> (i % 8) << (i / 8 * 8);
-    ConvertByteGroup(last, sets, out + 4 * groups, planeBytes, kept, (rest + 7) / 8);
-  }
+  const __m256i colourOfLevel =
+      _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(colours)));
+  const auto groupMasks = [&](const uint8_t* in) __attribute__((target("avx2"), always_inline)) {
+    const __m256i piece0 = Piece(in, 0), piece1 = Piece(in, 1), piece2 = Piece(in, 2);
+    const __m256i first = HalfLevels(shuffles.blueGreen[0], shuffles.red[0], piece0, piece1);
+    const __m256i last = HalfLevels(shuffles.blueGreen[1], shuffles.red[1], piece1, piece2);
+    const __m256i screen = _mm256_shuffle_epi8(colourOfLevel, _mm256_packus_epi16(first, last));
+    return PlaneMasks{{PlaneMask<0>(screen), PlaneMask<1>(screen), PlaneMask<2>(screen), PlaneMask<3>(screen)}};
+  };
+  ConvertGroups<3>(input, rowCount, inputRowBytes, width, output, groupMasks);
 }
 #endif
 
@@ -374,9 +352,7 @@ template <bool RedFirst>
 void ConvertTrueColour(const uint8_t* input, uint16_t rowCount, uint16_t inputRowBytes, uint16_t width,
                        const PlacedPlaneBits& bits, uint8_t* output) {
 #ifdef MRQ_VECTOR_CONVERTERS
-  if (UseSsse3()) {
-    return ConvertTrueColourRowsSsse3<RedFirst>(input, rowCount, inputRowBytes, width, bits, output);
-  }
+  if (UseVectorCode()) return ConvertTrueColourRowsAvx2<RedFirst>(input, rowCount, inputRowBytes, width, bits, output);
 #endif
   ConvertTrueColourRows<RedFirst>(input, rowCount, inputRowBytes, width, bits, output);
 }
@@ -431,7 +407,7 @@ void ConvertNibbleRows(const uint8_t* input, uint16_t rowCount, uint16_t inputRo
 void ConvertByteRows(const uint8_t* input, uint16_t rowCount, uint16_t inputRowBytes,
                      uint16_t width, const PlacedPlaneBits& bits, uint8_t* output) {
 #ifdef MRQ_VECTOR_CONVERTERS
-  if (UseAvx2()) return ConvertByteRowsAvx2(input, rowCount, inputRowBytes, width, bits, output);
+  if (UseVectorCode()) return ConvertByteRowsAvx2(input, rowCount, inputRowBytes, width, bits, output);
 #endif
   ConvertRows(
       input, rowCount, inputRowBytes, width, output,

@@ -51,7 +51,7 @@ void ConvertBgrRows(const uint8_t* input, uint16_t rowCount, uint16_t inputRowBy
 // Red, green, blue a pixel, through GreyLevel.
 void ConvertRgbRows(const uint8_t* input, uint16_t rowCount, uint16_t inputRowBytes,
                     uint16_t width, const PlacedPlaneBits& bits, uint8_t* output);
-// The two 24-bit converters take SSSE3 code and the byte converter AVX2
-// code on processors that have them, and the same plain code as elsewhere
-// otherwise; for the tests, false makes them take the plain code everywhere.
+// The byte and 24-bit converters take AVX2 code on processors that have it,
+// and the same plain code as elsewhere otherwise; for the tests, false makes
+// them take the plain code everywhere.
 void AllowVectorConverters(bool allowed);
