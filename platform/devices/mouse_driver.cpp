@@ -24,6 +24,15 @@ struct MouseDriver {
   bool installed = false;
   int x = 0, y = 0;
   int buttons = 0;      // bit 0 left, 1 right, 2 middle
+  // A press the program has not yet seen through service 3, and the
+  // releases that came before it did, with their positions. The host may
+  // deliver a short click's press and release together (a busy machine, a
+  // touchpad tap), where a real mouse's interrupts would have shown the
+  // button down in between; such a release waits for the service 3 call
+  // after the one that shows the press.
+  int unseenPresses = 0;
+  int heldReleases = 0;
+  int heldReleaseX[3] = {}, heldReleaseY[3] = {};
   int minX = 0, maxX = 639, minY = 0, maxY = 199;
   int cursorCounter = -1;  // the cursor shows at 0; each hide takes one off
   int hotX = 0, hotY = 0;
@@ -32,6 +41,15 @@ struct MouseDriver {
 };
 
 MouseDriver driver;
+
+// Button index goes up, with a release counted at the given position.
+void Release(int index, int x, int y) {
+  driver.buttons &= ~(1 << index);
+  ButtonReleases& release = driver.releases[index];
+  ++release.count;
+  release.x = x;
+  release.y = y;
+}
 
 void ClampPosition() {
   driver.x = std::clamp(driver.x, driver.minX, driver.maxX);
@@ -78,9 +96,19 @@ void MouseHideCursor() {
 
 void MouseGetPosition(int* x, int* y, int* buttons) {
   NotePoll();
+  // The held releases of presses an earlier call showed come first, so that
+  // a program clearing the release data when it sees a press keeps them.
+  for (int index = 0; index < 3; ++index) {
+    const int bit = 1 << index;
+    if ((driver.heldReleases & bit) && !(driver.unseenPresses & bit)) {
+      Release(index, driver.heldReleaseX[index], driver.heldReleaseY[index]);
+      driver.heldReleases &= ~bit;
+    }
+  }
   *x = driver.installed ? driver.x : 0;
   *y = driver.installed ? driver.y : 0;
   *buttons = driver.installed ? driver.buttons : 0;
+  driver.unseenPresses = 0;
 }
 
 void MouseSetPosition(int x, int y) {
@@ -134,13 +162,18 @@ void HostMouseButton(MouseButton button, bool down, int x, int y) {
   int index = static_cast<int>(button);
   int bit = 1 << index;
   if (down) {
+    // A second press before the program looked: the first click's release
+    // is counted, and the button stays down.
+    if (driver.heldReleases & bit) Release(index, driver.heldReleaseX[index], driver.heldReleaseY[index]);
+    driver.heldReleases &= ~bit;
     driver.buttons |= bit;
+    driver.unseenPresses |= bit;
+  } else if ((driver.buttons & bit) && (driver.unseenPresses & bit)) {
+    driver.heldReleases |= bit;
+    driver.heldReleaseX[index] = driver.x;
+    driver.heldReleaseY[index] = driver.y;
   } else if (driver.buttons & bit) {
-    driver.buttons &= ~bit;
-    ButtonReleases& release = driver.releases[index];
-    ++release.count;
-    release.x = driver.x;
-    release.y = driver.y;
+    Release(index, driver.x, driver.y);
   }
 }
 

@@ -15,7 +15,9 @@ bool MouseDriverInstalled();
 int MouseReset();
 void MouseShowCursor();                                     // service 1
 void MouseHideCursor();                                     // service 2
-void MouseGetPosition(int* x, int* y, int* buttons);        // service 3; bits 1 left, 2 right, 4 middle
+// Service 3; buttons: bits 1 left, 2 right, 4 middle. A press is shown by
+// at least one call, also when its release came from the host before it.
+void MouseGetPosition(int* x, int* y, int* buttons);
 void MouseSetPosition(int x, int y);                        // service 4
 // Service 6: releases of button (0 left, 1 right, 2 middle) since the last
 // call, and the position of the last one; the count is then cleared.

@@ -97,9 +97,12 @@ TEST_F(MouseDriverTest, ButtonsAndReleaseDataPerButton) {
   EXPECT_EQ(buttons, 1 | 4);
   EXPECT_EQ(x, 11);
   HostMouseButton(MouseButton::Left, false, 12, 22);
+  // A click that came whole between two calls is shown down by the first.
   HostMouseButton(MouseButton::Left, true, 13, 23);
   HostMouseButton(MouseButton::Left, false, 14, 24);
   HostMouseButton(MouseButton::Right, false, 15, 25);  // never pressed: no release
+  Position(&x, &y, &buttons);
+  EXPECT_EQ(buttons, 1 | 4);
   Position(&x, &y, &buttons);
   EXPECT_EQ(buttons, 4);
 
@@ -115,6 +118,45 @@ TEST_F(MouseDriverTest, ButtonsAndReleaseDataPerButton) {
   EXPECT_EQ(x, 639);  // the release position is the driver's, inside the range
   EXPECT_EQ(y, 199);
   EXPECT_EQ(MouseReleaseData(7, &x, &y), 0);
+}
+
+// Clicks whose press and release come together, as from a touchpad tap or
+// a busy host: each press is seen by one position call, and its release is
+// counted at the next one, so that a program that clears the release data
+// when it sees a press still gets the release.
+TEST_F(MouseDriverTest, AShortClickIsSeenDownOnceThenReleased) {
+  int x, y, buttons;
+  HostMouseButton(MouseButton::Right, true, 30, 40);
+  HostMouseButton(MouseButton::Right, false, 31, 41);
+  EXPECT_EQ(MouseReleaseData(1, &x, &y), 0);
+  Position(&x, &y, &buttons);
+  EXPECT_EQ(buttons, 2);
+  EXPECT_EQ(MouseReleaseData(1, &x, &y), 0);
+  Position(&x, &y, &buttons);
+  EXPECT_EQ(buttons, 0);
+  EXPECT_EQ(MouseReleaseData(1, &x, &y), 1);
+  EXPECT_EQ(x, 31);
+  EXPECT_EQ(y, 41);
+  // Two clicks before a call: the first one's release is counted at the
+  // second press, and the second is seen down and then released.
+  HostMouseButton(MouseButton::Left, true, 50, 60);
+  HostMouseButton(MouseButton::Left, false, 50, 60);
+  HostMouseButton(MouseButton::Left, true, 52, 62);
+  HostMouseButton(MouseButton::Left, false, 53, 63);
+  Position(&x, &y, &buttons);
+  EXPECT_EQ(buttons, 1);
+  EXPECT_EQ(MouseReleaseData(0, &x, &y), 1);
+  Position(&x, &y, &buttons);
+  EXPECT_EQ(buttons, 0);
+  EXPECT_EQ(MouseReleaseData(0, &x, &y), 1);
+  EXPECT_EQ(x, 53);
+  // A press held across a call is released at once, as before.
+  HostMouseButton(MouseButton::Left, true, 10, 10);
+  Position(&x, &y, &buttons);
+  HostMouseButton(MouseButton::Left, false, 11, 11);
+  EXPECT_EQ(MouseReleaseData(0, &x, &y), 1);
+  Position(&x, &y, &buttons);
+  EXPECT_EQ(buttons, 0);
 }
 
 TEST_F(MouseDriverTest, GraphicsCursorReachesTheOverlay) {

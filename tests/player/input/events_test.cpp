@@ -149,9 +149,12 @@ TEST_F(EventsTest, KeyOrClickWithAModifierIsNoTap) {
 
   PressPcKey(PcKeyLeftShift);
   EXPECT_EQ(Events(1), (EventList{None}));
+  // A click quicker than the polls is still seen: pressed, held for a poll,
+  // released.
   HostMouseButton(MouseButton::Left, true, 10, 10);
   HostMouseButton(MouseButton::Left, false, 10, 10);
-  EXPECT_EQ(Events(1), (EventList{None}));  // too quick for the polls: never seen
+  EXPECT_EQ(Events(3),
+            (EventList{{EventMouse, MouseLeftDown}, {EventMouse, MouseLeftDown}, {EventMouse, MouseLeftUp}}));
   HostMouseButton(MouseButton::Left, true, 10, 10);
   EXPECT_EQ(Events(1), (EventList{{EventMouse, MouseLeftDown}}));
   HostMouseButton(MouseButton::Left, false, 10, 10);
