@@ -13,7 +13,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "platform"))
-from x_window import find_window, xdotool  # noqa: E402
+from x_window import find_window, wait_until_still, xdotool  # noqa: E402
 
 SKIP = 77
 
@@ -50,19 +50,28 @@ def run(bin_dir, corpus, folder):
             return SKIP
         print("mrqedit showed no window:", errors)
         return 1
-    time.sleep(1.0)
 
-    # The window shows the 640 x 480 screen at scale 2.
-    def click(x, y, double=False):
-        xdotool("mousemove", "--window", window, str(2 * x), str(2 * y))
-        time.sleep(0.3)
-        # Each press is held long enough for the program's poll to see it.
-        for _ in range(2 if double else 1):
+    # The window shows the 640 x 480 screen at scale 2. Each click waits for
+    # the window to show what the one before did. A double click comes after
+    # a single click on the same place, which makes the cell current or
+    # selects the entry: on a busy machine, the work a selection starts (the
+    # chooser reads the picture's details) would fall between its presses
+    # and make them two single clicks.
+    def press(count):
+        for _ in range(count):
             xdotool("mousedown", "1")
             time.sleep(0.06)
             xdotool("mouseup", "1")
             time.sleep(0.06)
-        time.sleep(0.8)
+
+    def click(x, y, double=False):
+        wait_until_still(window)
+        xdotool("mousemove", "--window", window, str(2 * x), str(2 * y))
+        wait_until_still(window, still=0.3)
+        if double:
+            press(1)
+            wait_until_still(window)
+        press(2 if double else 1)
 
     # Rows of the slide list lie 20 pixels apart from y 63; the columns:
     # picture 120-265, mark 265-298, draw effect 298-418, time 418-496.

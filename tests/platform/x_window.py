@@ -1,5 +1,6 @@
 """What the tests that drive a program's window on an X server share: xdotool,
-and the wait for the program's window to show."""
+the wait for the program's window to show, and the wait for it to stop
+changing."""
 import subprocess
 import time
 
@@ -19,3 +20,22 @@ def find_window(child, seconds):
             return found[0]
         time.sleep(0.2)
     return None
+
+
+def wait_until_still(window, still=1.0, seconds=30):
+    """Waits until the window's picture has not changed for still seconds, so
+    that the program has done what the last input asked even on a busy
+    machine; at most seconds. Needs PIL with X support (python3-pil)."""
+    from PIL import ImageGrab
+    geometry = dict(line.split("=", 1) for line in xdotool("getwindowgeometry", "--shell", window).splitlines())
+    x, y = int(geometry["X"]), int(geometry["Y"])
+    box = (x, y, x + int(geometry["WIDTH"]), y + int(geometry["HEIGHT"]))
+    deadline = time.time() + seconds
+    last, since = None, time.time()
+    while time.time() < deadline:
+        picture = ImageGrab.grab(bbox=box).tobytes()
+        if picture != last:
+            last, since = picture, time.time()
+        elif time.time() - since >= still:
+            return
+        time.sleep(0.1)
