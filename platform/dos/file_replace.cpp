@@ -1,0 +1,157 @@
+#include "platform/dos/file_replace.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+
+namespace {
+
+// The file a name finally stands for: links followed, the folders made
+// absolute. A name that is not there yet stays itself, in its folder's real
+// form. A dangling link is refused (ENOENT): what it names may be anywhere.
+int ResolveTarget(const std::string& path, std::string* target) {
+  char resolved[PATH_MAX];
+  if (realpath(path.c_str(), resolved) != nullptr) {
+    *target = resolved;
+    return 0;
+  }
+  if (errno != ENOENT) return errno;
+  struct stat info;
+  if (lstat(path.c_str(), &info) == 0) return ENOENT;  // a link to nothing
+  const size_t slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  if (name.empty() || name == "." || name == "..") return EISDIR;
+  if (realpath(folder.c_str(), resolved) == nullptr) return errno;
+  *target = std::string(resolved) + (resolved[1] == 0 ? "" : "/") + name;
+  return 0;
+}
+
+int WriteAll(int descriptor, const char* bytes, size_t size) {
+  for (size_t done = 0; done < size;) {
+    ssize_t count = write(descriptor, bytes + done, size - done);
+    if (count < 0 && errno == EINTR) continue;
+    if (count < 0) return errno;
+    if (count == 0) return EIO;
+    done += static_cast<size_t>(count);
+  }
+  return 0;
+}
+
+// The content of the fresh file written over the target itself, for a file with
+// several hard links, which a rename would split.
+int RewriteInPlace(const FileReplacement& replacement) {
+  int source = open(replacement.temporary.c_str(), O_RDONLY | O_CLOEXEC);
+  if (source < 0) return errno;
+  int target = open(replacement.target.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (target < 0) {
+    int error = errno;
+    close(source);
+    return error;
+  }
+  int error = 0;
+  char buffer[65536];
+  off_t size = 0;
+  for (;;) {
+    ssize_t count = read(source, buffer, sizeof buffer);
+    if (count < 0 && errno == EINTR) continue;
+    if (count < 0) error = errno;
+    if (count <= 0) break;
+    error = WriteAll(target, buffer, static_cast<size_t>(count));
+    if (error != 0) break;
+    size += count;
+  }
+  if (error == 0 && ftruncate(target, size) != 0) error = errno;
+  if (error == 0 && fsync(target) != 0) error = errno;
+  if (close(target) != 0 && error == 0) error = errno;
+  close(source);
+  return error;
+}
+
+}  // namespace
+
+bool FileIsReadOnly(const std::string& path) {
+  struct stat info;
+  if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+  return (info.st_mode & 0222) == 0 || access(path.c_str(), W_OK) != 0;
+}
+
+int BeginFileReplacement(const std::string& path, FileReplacement* replacement) {
+  *replacement = {};
+  int error = ResolveTarget(path, &replacement->target);
+  if (error != 0) return error;
+  struct stat info;
+  if (stat(replacement->target.c_str(), &info) == 0) {
+    if (S_ISDIR(info.st_mode)) return EISDIR;
+    if (!S_ISREG(info.st_mode)) return EINVAL;
+    replacement->existed = true;
+    replacement->before = info;
+  } else if (errno != ENOENT) {
+    return errno;
+  }
+  // mkostemp creates with O_CREAT | O_EXCL and mode 0600: nobody else can open
+  // the file before it is whole, and no existing name is ever followed.
+  const size_t slash = replacement->target.rfind('/');
+  std::string name = replacement->target.substr(0, slash + 1) + "." + replacement->target.substr(slash + 1) +
+                     ".XXXXXX";
+  int descriptor = mkostemp(name.data(), O_CLOEXEC);
+  if (descriptor < 0) return errno;
+  replacement->temporary = name;
+  replacement->descriptor = descriptor;
+  return 0;
+}
+
+int WriteReplacement(FileReplacement* replacement, const void* data, size_t size) {
+  return WriteAll(replacement->descriptor, static_cast<const char*>(data), size);
+}
+
+int FinishFileReplacement(FileReplacement* replacement) {
+  const int descriptor = replacement->descriptor;
+  int error = 0;
+  if (replacement->existed) {
+    // The group first, alone: a user may give a file of theirs any group they
+    // are in, but only root can give it to another owner.
+    const struct stat& before = replacement->before;
+    if (fchown(descriptor, static_cast<uid_t>(-1), before.st_gid) != 0) { /* the user's own group stays */ }
+    if (before.st_uid != geteuid() && fchown(descriptor, before.st_uid, before.st_gid) != 0) { /* as above */ }
+    if (fchmod(descriptor, before.st_mode & 07777) != 0) error = errno;
+  } else {
+    const mode_t mask = umask(0);
+    umask(mask);
+    if (fchmod(descriptor, 0666 & ~mask) != 0) error = errno;
+  }
+  if (error == 0 && fsync(descriptor) != 0) error = errno;
+  if (close(descriptor) != 0 && error == 0) error = errno;
+  replacement->descriptor = -1;
+  if (error == 0) {
+    if (replacement->existed && replacement->before.st_nlink > 1) {
+      error = RewriteInPlace(*replacement);
+      if (error != 0) return error;  // the fresh file keeps the new content
+      unlink(replacement->temporary.c_str());
+    } else if (rename(replacement->temporary.c_str(), replacement->target.c_str()) != 0) {
+      error = errno;
+    }
+  }
+  if (error != 0) unlink(replacement->temporary.c_str());
+  replacement->temporary.clear();
+  return error;
+}
+
+void AbandonFileReplacement(FileReplacement* replacement) {
+  if (replacement->descriptor >= 0) close(replacement->descriptor);
+  if (!replacement->temporary.empty()) unlink(replacement->temporary.c_str());
+  replacement->descriptor = -1;
+  replacement->temporary.clear();
+}
+
+int ReplaceFileContent(const std::string& path, const void* data, size_t size) {
+  FileReplacement replacement;
+  int error = BeginFileReplacement(path, &replacement);
+  if (error == 0) error = WriteReplacement(&replacement, data, size);
+  if (error == 0) return FinishFileReplacement(&replacement);
+  AbandonFileReplacement(&replacement);
+  return error;
+}
