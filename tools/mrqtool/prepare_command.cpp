@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -31,10 +32,20 @@ const char* const UsageLine =
     "                       [--presentation P.MRQ[:draw=N][:time=S][:erase=N]] PICTURE...\n";
 
 const char* const HelpText =
-    "Turns pictures of any common format (PNG, JPEG, WebP, GIF, BMP, TIFF, PCX and\n"
-    "others FFmpeg reads) and any size into 16-colour pictures that the player shows\n"
-    "exactly as written: fitted to its screen, reduced to 16 colours with error-\n"
-    "diffusion dithering, and saved as 4-bit BMP files under 8.3 DOS names.\n"
+    "Turns pictures of the common still-picture formats and any size into 16-colour\n"
+    "pictures that the player shows exactly as written: fitted to its screen, reduced\n"
+    "to 16 colours with error-diffusion dithering, and saved as 4-bit BMP files under\n"
+    "8.3 DOS names.\n"
+    "\n"
+    "Formats: PNG (of an animated PNG its first picture), JPEG, WebP, GIF (its first\n"
+    "picture), BMP, TIFF (its first picture; not JPEG-compressed), PCX, PBM, PGM,\n"
+    "PPM, PAM, QOI, SGI and Sun raster, recognised by their content whatever the\n"
+    "file's name. Only the named files are read: playlists, lists of files and\n"
+    "other formats that name further files are refused. A picture may have at most\n"
+    "100 million pixels (10000 x 10000); a larger one is refused before its pixels\n"
+    "are decoded. A picture that decodes with errors, is cut short or uses a coding\n"
+    "that the decoder does not have is refused with the reason, and no file is\n"
+    "written for it.\n"
     "\n"
     "Options:\n"
     "  --ega           prepare for the EGA: a 640 x 350 screen whose pixels are taller\n"
@@ -239,12 +250,18 @@ std::string PreparePicture(const std::string& picturePath, const PrepareOptions&
   RgbaPicture decoded, fitted;
   SixteenColourPicture quantized;
   const ScreenShape& screen = options.adapter == TargetAdapter::Ega ? EgaScreen : VgaScreen;
-  if (!DecodePicture(picturePath, &decoded, &reason) || !FitPicture(decoded, options.fit, screen, &fitted, &reason) ||
-      !QuantizePicture(fitted, options.adapter, options.dither, &quantized, &reason)) {
+  bool ready = false;
+  try {
+    ready = DecodePicture(picturePath, &decoded, &reason) && FitPicture(decoded, options.fit, screen, &fitted, &reason);
+    decoded = RgbaPicture{};
+    ready = ready && QuantizePicture(fitted, options.adapter, options.dither, &quantized, &reason);
+  } catch (const std::bad_alloc&) {
+    reason = "not enough memory for the picture";
+  }
+  if (!ready) {
     Report(picturePath + ": " + reason);
     return {};
   }
-  decoded = RgbaPicture{};
   const std::string bytes = FourBitBmpFile(quantized);
   std::string name;
   int fd = CreateUniqueDosFile(options.outFolder, picturePath, ".BMP", &name, &reason);
