@@ -76,9 +76,13 @@ const char* const HelpText =
     "  --help          show this text\n"
     "\n"
     "Names: the original's name without its extension, in capitals, without accents,\n"
-    "spaces and dots, other characters than letters, digits, '-' and '_' as '_', cut\n"
-    "to 8 characters, with the extension .BMP. A name that the folder already holds\n"
-    "(in any case) is never replaced: the next free one of NAME~1.BMP, NAME~2.BMP ...\n"
+    "spaces and dots, Greek and Cyrillic letters in Latin ones (Ελληνικά.jpg becomes\n"
+    "ELLINIKA.BMP, Москва.png MOSKVA.BMP), other characters than letters,\n"
+    "digits, '-' and '_' as '_', cut to 8 characters, with the extension .BMP; a\n"
+    "name with no letter or digit left becomes PIC and the picture's number in the\n"
+    "command (PIC0003.BMP for the third picture). A name that the folder already\n"
+    "holds (in any case) is never replaced: the next free one of NAME~1.BMP,\n"
+    "NAME~2.BMP ... "
     "is taken.\n"
     "\n"
     "Output: one line per prepared picture on standard output, the original and the\n"
@@ -245,7 +249,8 @@ bool WriteAll(int fd, const std::string& bytes) {
 }
 
 // Prepares one picture; its 8.3 name, or an empty string after reporting why not.
-std::string PreparePicture(const std::string& picturePath, const PrepareOptions& options) {
+// pictureNumber counts the pictures of the run from 1.
+std::string PreparePicture(const std::string& picturePath, int pictureNumber, const PrepareOptions& options) {
   std::string reason;
   RgbaPicture decoded, fitted;
   SixteenColourPicture quantized;
@@ -264,7 +269,7 @@ std::string PreparePicture(const std::string& picturePath, const PrepareOptions&
   }
   const std::string bytes = FourBitBmpFile(quantized);
   std::string name;
-  int fd = CreateUniqueDosFile(options.outFolder, picturePath, ".BMP", &name, &reason);
+  int fd = CreateUniqueDosFile(options.outFolder, picturePath, pictureNumber, ".BMP", &name, &reason);
   if (fd < 0) {
     Report(picturePath + ": " + reason);
     return {};
@@ -366,7 +371,7 @@ int RunPrepareCommand(int argc, char** argv) {
   std::vector<std::string> names;
   for (size_t i = 0; i < options.pictures.size(); ++i) {
     ShowProgress(i, options.pictures.size(), options.pictures[i]);
-    std::string name = PreparePicture(options.pictures[i], options);
+    std::string name = PreparePicture(options.pictures[i], static_cast<int>(i + 1), options);
     if (name.empty()) {
       exitCode = ExitFailed;
     } else {

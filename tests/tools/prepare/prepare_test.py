@@ -416,8 +416,17 @@ def check_names(folder):
         ("a very long name 2.png", "AVERYL~1.BMP"),
         ("con.png", "CON_.BMP"),
         ("what+is=this?.gif", "WHAT_IS_.BMP"),
-        ("日本.png", "__.BMP"),
         (".png", "PNG.BMP"),
+        # Greek and Cyrillic in Latin letters; a name of nothing the DOS code
+        # page holds becomes PIC and the picture's place in the command.
+        ("Ελληνικά.jpg", "ELLINIKA.BMP"),
+        ("Θάλασσα.png", "THALASSA.BMP"),
+        ("Москва 2019.png", "MOSKVA20.BMP"),
+        ("Щука.png", "SHCHUKA.BMP"),
+        ("Объём.png", "OBEM.BMP"),
+        ("日本.png", "PIC0014.BMP"),
+        ("写真.png", "PIC0015.BMP"),
+        ("☀ - ☀.png", "PIC0016.BMP"),
     ]
     source = os.path.join(folder, "name sources")
     os.makedirs(source)
