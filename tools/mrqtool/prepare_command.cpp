@@ -47,7 +47,7 @@ const char* const HelpText =
     "that the decoder does not have is refused with the reason, and no file is\n"
     "written for it.\n"
     "\n"
-    "Options:\n"
+    "Options (a value follows its option as --out DIR or --out=DIR):\n"
     "  --ega           prepare for the EGA: a 640 x 350 screen whose pixels are taller\n"
     "                  than wide (the picture is squeezed to 350/480 of its height so\n"
     "                  that it looks right), in the EGA's standard colours only (14 of\n"
@@ -60,7 +60,7 @@ const char* const HelpText =
     "                  overflows around the centre\n"
     "  --none          keep the picture's size, cutting a picture larger than the\n"
     "                  screen down to its centre\n"
-    "  --dither=D      how much error diffusion to use, from 0 (none: flat areas of\n"
+    "  --dither D      how much error diffusion to use, from 0 (none: flat areas of\n"
     "                  the nearest colour) to 1 (full, the default)\n"
     "  --out DIR       write the pictures into DIR (made when missing; default: the\n"
     "                  current directory)\n"
@@ -182,9 +182,9 @@ std::string ParseArguments(int argc, char** argv, PrepareOptions* options, bool*
       options->fitGiven = true;
     } else if (name == "--dither") {
       char* end = nullptr;
-      double dither = hasValue ? std::strtod(value.c_str(), &end) : NAN;
+      double dither = takeValue() ? std::strtod(value.c_str(), &end) : NAN;
       if (!hasValue || value.empty() || *end != '\0' || !(dither >= 0 && dither <= 1)) {
-        return "--dither needs a number from 0 to 1, as in --dither=0.5";
+        return "--dither needs a number from 0 to 1, as in --dither=0.5 or --dither 0.5";
       }
       options->dither = static_cast<float>(dither);
     } else if (name == "--out") {

@@ -366,8 +366,10 @@ def check_dither(folder):
     path = os.path.join(folder, "gradient.png")
     gradient.save(path)
     changes = {}
-    for dither in ("0", "1"):
-        result = prepare([f"--dither={dither}", "--out", os.path.join(folder, f"dither{dither}"), path])
+    # Each option that takes a value takes it after '=' or as the next argument.
+    for dither, args in (("0", ["--dither", "0", "--out", os.path.join(folder, "dither0")]),
+                         ("1", ["--dither=1", "--out=" + os.path.join(folder, "dither1")])):
+        result = prepare(args + [path])
         if not check(result.returncode == 0, f"--dither={dither}: {result.stderr}"):
             return
         column = [Image.open(prepared_files(result)[0]).getpixel((320, y)) for y in range(480)]
@@ -717,6 +719,8 @@ def check_presentation_and_errors(folder):
         ["--dither=1.5", good[0]],
         ["--dither=", good[0]],
         ["--dither=nan", good[0]],
+        ["--dither", good[0]],
+        [good[0], "--dither"],
         ["--presentation", "P.MRQ:draw=13", good[0]],
         ["--presentation", "P.MRQ:time=256", good[0]],
         ["--presentation", "P.MRQ:loud", good[0]],
