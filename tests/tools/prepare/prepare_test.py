@@ -26,6 +26,7 @@ import random
 import re
 import resource
 import shutil
+import signal
 import struct
 import subprocess
 import sys
@@ -656,6 +657,32 @@ def check_damaged_pictures(folder):
     check(result.returncode == 0 and len(prepared_files(result)) == len(good), f"whole pictures: {result.stderr!r}")
 
 
+def check_file_size_limit(folder):
+    """A write that fails (here at a file-size limit, with SIGXFSZ ignored
+    as mrqtool does) is reported, its partial file removed, and the next
+    pictures are still prepared."""
+    big = os.path.join(folder, "big.png")
+    paint_photo(640, 480, 13).save(big)
+    small = os.path.join(folder, "tiny.png")
+    Image.new("RGB", (64, 48), (0, 120, 0)).save(small)
+    out = os.path.join(folder, "fsize")
+    os.makedirs(out)
+    # With --none the pictures keep their sizes: 153 718 bytes of BMP for
+    # the big one, 1 654 for the small one.
+    limit = 50000
+
+    def limited():
+        signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+        resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit))
+    result = subprocess.run([MRQTOOL, "prepare", "--none", "--out", out, big, small], stdout=subprocess.PIPE,
+                            stderr=subprocess.PIPE, text=True, timeout=120, preexec_fn=limited)
+    errors = result.stderr.splitlines()
+    check(result.returncode == 1 and len(errors) == 1 and os.path.join(out, "BIG.BMP") in errors[0]
+          and "File too large" in errors[0], f"a write over the file-size limit: exit {result.returncode}, {errors}")
+    check(sorted(os.listdir(out)) == ["TINY.BMP"] and prepared_files(result) == [os.path.join(out, "TINY.BMP")],
+          f"after a failed write the folder holds {os.listdir(out)}, prepared {prepared_files(result)}")
+
+
 # --- presentation, errors, usage, help, progress ------------------------------------
 
 def check_presentation_and_errors(folder):
@@ -817,6 +844,7 @@ def main():
         check_opens_only_named_file(folder)
         check_size_limit_and_memory(folder)
         check_damaged_pictures(folder)
+        check_file_size_limit(folder)
         check_corpus_sweep(folder)
     for failure in failures:
         print("FAIL:", failure)
