@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -31,12 +32,22 @@ const char* const UsageLine =
     "                       [--presentation P.MRQ[:draw=N][:time=S][:erase=N]] PICTURE...\n";
 
 const char* const HelpText =
-    "Turns pictures of any common format (PNG, JPEG, WebP, GIF, BMP, TIFF, PCX and\n"
-    "others FFmpeg reads) and any size into 16-colour pictures that the player shows\n"
-    "exactly as written: fitted to its screen, reduced to 16 colours with error-\n"
-    "diffusion dithering, and saved as 4-bit BMP files under 8.3 DOS names.\n"
+    "Turns pictures of the common still-picture formats and any size into 16-colour\n"
+    "pictures that the player shows exactly as written: fitted to its screen, reduced\n"
+    "to 16 colours with error-diffusion dithering, and saved as 4-bit BMP files under\n"
+    "8.3 DOS names.\n"
     "\n"
-    "Options:\n"
+    "Formats: PNG (of an animated PNG its first picture), JPEG, WebP, GIF (its first\n"
+    "picture), BMP, TIFF (its first picture; not JPEG-compressed), PCX, PBM, PGM,\n"
+    "PPM, PAM, QOI, SGI and Sun raster, recognised by their content whatever the\n"
+    "file's name. Only the named files are read: playlists, lists of files and\n"
+    "other formats that name further files are refused. A picture may have at most\n"
+    "100 million pixels (10000 x 10000); a larger one is refused before its pixels\n"
+    "are decoded. A picture that decodes with errors, is cut short or uses a coding\n"
+    "that the decoder does not have is refused with the reason, and no file is\n"
+    "written for it.\n"
+    "\n"
+    "Options (a value follows its option as --out DIR or --out=DIR):\n"
     "  --ega           prepare for the EGA: a 640 x 350 screen whose pixels are taller\n"
     "                  than wide (the picture is squeezed to 350/480 of its height so\n"
     "                  that it looks right), in the EGA's standard colours only (14 of\n"
@@ -49,7 +60,7 @@ const char* const HelpText =
     "                  overflows around the centre\n"
     "  --none          keep the picture's size, cutting a picture larger than the\n"
     "                  screen down to its centre\n"
-    "  --dither=D      how much error diffusion to use, from 0 (none: flat areas of\n"
+    "  --dither D      how much error diffusion to use, from 0 (none: flat areas of\n"
     "                  the nearest colour) to 1 (full, the default)\n"
     "  --out DIR       write the pictures into DIR (made when missing; default: the\n"
     "                  current directory)\n"
@@ -65,9 +76,13 @@ const char* const HelpText =
     "  --help          show this text\n"
     "\n"
     "Names: the original's name without its extension, in capitals, without accents,\n"
-    "spaces and dots, other characters than letters, digits, '-' and '_' as '_', cut\n"
-    "to 8 characters, with the extension .BMP. A name that the folder already holds\n"
-    "(in any case) is never replaced: the next free one of NAME~1.BMP, NAME~2.BMP ...\n"
+    "spaces and dots, Greek and Cyrillic letters in Latin ones (Ελληνικά.jpg becomes\n"
+    "ELLINIKA.BMP, Москва.png MOSKVA.BMP), other characters than letters,\n"
+    "digits, '-' and '_' as '_', cut to 8 characters, with the extension .BMP; a\n"
+    "name with no letter or digit left becomes PIC and the picture's number in the\n"
+    "command (PIC0003.BMP for the third picture). A name that the folder already\n"
+    "holds (in any case) is never replaced: the next free one of NAME~1.BMP,\n"
+    "NAME~2.BMP ... "
     "is taken.\n"
     "\n"
     "Output: one line per prepared picture on standard output, the original and the\n"
@@ -167,9 +182,9 @@ std::string ParseArguments(int argc, char** argv, PrepareOptions* options, bool*
       options->fitGiven = true;
     } else if (name == "--dither") {
       char* end = nullptr;
-      double dither = hasValue ? std::strtod(value.c_str(), &end) : NAN;
+      double dither = takeValue() ? std::strtod(value.c_str(), &end) : NAN;
       if (!hasValue || value.empty() || *end != '\0' || !(dither >= 0 && dither <= 1)) {
-        return "--dither needs a number from 0 to 1, as in --dither=0.5";
+        return "--dither needs a number from 0 to 1, as in --dither=0.5 or --dither 0.5";
       }
       options->dither = static_cast<float>(dither);
     } else if (name == "--out") {
@@ -234,20 +249,27 @@ bool WriteAll(int fd, const std::string& bytes) {
 }
 
 // Prepares one picture; its 8.3 name, or an empty string after reporting why not.
-std::string PreparePicture(const std::string& picturePath, const PrepareOptions& options) {
+// pictureNumber counts the pictures of the run from 1.
+std::string PreparePicture(const std::string& picturePath, int pictureNumber, const PrepareOptions& options) {
   std::string reason;
   RgbaPicture decoded, fitted;
   SixteenColourPicture quantized;
   const ScreenShape& screen = options.adapter == TargetAdapter::Ega ? EgaScreen : VgaScreen;
-  if (!DecodePicture(picturePath, &decoded, &reason) || !FitPicture(decoded, options.fit, screen, &fitted, &reason) ||
-      !QuantizePicture(fitted, options.adapter, options.dither, &quantized, &reason)) {
+  bool ready = false;
+  try {
+    ready = DecodePicture(picturePath, &decoded, &reason) && FitPicture(decoded, options.fit, screen, &fitted, &reason);
+    decoded = RgbaPicture{};
+    ready = ready && QuantizePicture(fitted, options.adapter, options.dither, &quantized, &reason);
+  } catch (const std::bad_alloc&) {
+    reason = "not enough memory for the picture";
+  }
+  if (!ready) {
     Report(picturePath + ": " + reason);
     return {};
   }
-  decoded = RgbaPicture{};
   const std::string bytes = FourBitBmpFile(quantized);
   std::string name;
-  int fd = CreateUniqueDosFile(options.outFolder, picturePath, ".BMP", &name, &reason);
+  int fd = CreateUniqueDosFile(options.outFolder, picturePath, pictureNumber, ".BMP", &name, &reason);
   if (fd < 0) {
     Report(picturePath + ": " + reason);
     return {};
@@ -349,7 +371,7 @@ int RunPrepareCommand(int argc, char** argv) {
   std::vector<std::string> names;
   for (size_t i = 0; i < options.pictures.size(); ++i) {
     ShowProgress(i, options.pictures.size(), options.pictures[i]);
-    std::string name = PreparePicture(options.pictures[i], options);
+    std::string name = PreparePicture(options.pictures[i], static_cast<int>(i + 1), options);
     if (name.empty()) {
       exitCode = ExitFailed;
     } else {

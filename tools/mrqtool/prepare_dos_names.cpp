@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <set>
@@ -14,6 +15,30 @@ namespace {
 // among them.
 constexpr char UnaccentedLatin[] =
     "AAAAAAACEEEEIIIIDNOOOOO_OUUUUYTSAAAAAAACEEEEIIIIDNOOOOO_OUUUUYTYAAAAAACCCCCCCCDDDDEEEEEEEEEEGGGGGGGGHHHHIIIIIIIIIIIIJJKKKLLLLLLLLLLNNNNNNNNNOOOOOOOORRRRRRSSSSSSSSTTTTTTUUUUUUUUUUUUWWYYYZZZZZZS";
+
+// Greek letters U+0386 to U+03CE in Latin capitals, accents dropped; ""
+// where Unicode has no letter.
+constexpr const char* GreekLetters[] = {
+    "A", "",  "E", "I", "I", "",  "O", "", "Y", "O", "I",                                 // U+0386 to U+0390
+    "A", "V", "G", "D", "E", "Z", "I", "TH", "I", "K", "L", "M", "N", "X", "O", "P",      // U+0391 to U+03A0
+    "R", "",  "S", "T", "Y", "F", "CH", "PS", "O", "I", "Y",                              // U+03A1 to U+03AB
+    "A", "E", "I", "I", "Y",                                                              // U+03AC to U+03B0
+    "A", "V", "G", "D", "E", "Z", "I", "TH", "I", "K", "L", "M", "N", "X", "O", "P",      // U+03B1 to U+03C0
+    "R", "S", "S", "T", "Y", "F", "CH", "PS", "O", "I", "Y", "O", "Y", "O",               // U+03C1 to U+03CE
+};
+
+// Cyrillic letters U+0400 to U+045F in Latin capitals (the Russian ones as
+// in common use, hard and soft signs left out).
+constexpr const char* CyrillicLetters[] = {
+    "E",  "E",  "DJ", "G",  "YE", "DZ", "I",   "YI", "J",  "LJ", "NJ", "C",  "K",  "I",  "U",  "DZ",   // U+0400
+    "A",  "B",  "V",  "G",  "D",  "E",  "ZH",  "Z",  "I",  "Y",  "K",  "L",  "M",  "N",  "O",  "P",    // U+0410
+    "R",  "S",  "T",  "U",  "F",  "KH", "TS",  "CH", "SH", "SHCH", "", "Y",  "",   "E",  "YU", "YA",   // U+0420
+    "A",  "B",  "V",  "G",  "D",  "E",  "ZH",  "Z",  "I",  "Y",  "K",  "L",  "M",  "N",  "O",  "P",    // U+0430
+    "R",  "S",  "T",  "U",  "F",  "KH", "TS",  "CH", "SH", "SHCH", "", "Y",  "",   "E",  "YU", "YA",   // U+0440
+    "E",  "E",  "DJ", "G",  "YE", "DZ", "I",   "YI", "J",  "LJ", "NJ", "C",  "K",  "I",  "U",  "DZ",   // U+0450
+};
+static_assert(sizeof GreekLetters / sizeof *GreekLetters == 0x3CE - 0x386 + 1);
+static_assert(sizeof CyrillicLetters / sizeof *CyrillicLetters == 0x45F - 0x400 + 1);
 
 char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
@@ -59,25 +84,37 @@ std::set<std::string> FolderEntries(const std::string& hostFolder) {
 
 }  // namespace
 
-std::string DosNameStem(const std::string& originalPath) {
+std::string DosNameStem(const std::string& originalPath, int pictureNumber) {
   std::string name = originalPath.substr(originalPath.find_last_of('/') + 1);
   size_t dot = name.find_last_of('.');
   if (dot != std::string::npos && dot > 0) name.erase(dot);
   std::string stem;
+  bool recognisable = false;  // a letter or digit in it
   for (size_t at = 0; at < name.size() && stem.size() < 8;) {
     long code = NextCodePoint(name, &at);
     if (code == ' ' || code == '.') continue;
-    char c = '_';
+    std::string letters = "_";
     if ((code >= '0' && code <= '9') || (code >= 'A' && code <= 'Z') || code == '-' || code == '_') {
-      c = static_cast<char>(code);
+      letters = std::string(1, static_cast<char>(code));
     } else if (code >= 'a' && code <= 'z') {
-      c = UpperAscii(static_cast<char>(code));
+      letters = std::string(1, UpperAscii(static_cast<char>(code)));
     } else if (code >= 0xC0 && code <= 0x17F) {
-      c = UnaccentedLatin[code - 0xC0];
+      letters = std::string(1, UnaccentedLatin[code - 0xC0]);
+    } else if (code >= 0x386 && code <= 0x3CE && GreekLetters[code - 0x386][0] != '\0') {
+      letters = GreekLetters[code - 0x386];
+    } else if (code >= 0x400 && code <= 0x45F) {
+      letters = CyrillicLetters[code - 0x400];
     }
-    stem += c;
+    for (char c : letters) recognisable = recognisable || (c != '_' && c != '-');
+    stem += letters;
   }
-  if (stem.empty()) stem = "PICTURE";
+  if (stem.size() > 8) stem.resize(8);
+  if (!recognisable) {
+    // Nothing of the name is left to read: PIC and the picture's number.
+    std::string digits = std::to_string(pictureNumber);
+    if (digits.size() < 4) digits.insert(0, 4 - digits.size(), '0');
+    stem = std::string("PIC").substr(0, 8 - std::min<size_t>(8, digits.size())) + digits.substr(0, 8);
+  }
   if (IsDeviceName(stem)) stem += '_';
   return stem;
 }
@@ -88,9 +125,9 @@ std::string CandidateDosName(const std::string& stem, int n, const std::string& 
   return stem.substr(0, 8 - suffix.size()) + suffix + extension;
 }
 
-int CreateUniqueDosFile(const std::string& hostFolder, const std::string& originalPath, const std::string& extension,
-                        std::string* name, std::string* reason) {
-  const std::string stem = DosNameStem(originalPath);
+int CreateUniqueDosFile(const std::string& hostFolder, const std::string& originalPath, int pictureNumber,
+                        const std::string& extension, std::string* name, std::string* reason) {
+  const std::string stem = DosNameStem(originalPath, pictureNumber);
   const std::set<std::string> entries = FolderEntries(hostFolder);
   for (int n = 0; n <= 9999999; ++n) {
     std::string candidate = CandidateDosName(stem, n, extension);

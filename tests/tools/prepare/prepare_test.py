@@ -24,10 +24,14 @@ import os
 import pty
 import random
 import re
+import resource
+import shutil
+import signal
 import struct
 import subprocess
 import sys
 import tempfile
+import zlib
 
 from PIL import Image
 
@@ -153,10 +157,9 @@ def made_photos(folder):
 
 
 def corpus_photos():
-    # Among them layouts the player does not read: JPEG in TIFF, 32-bit and
-    # run-length coded BMP.
-    names = ["hopper.bmp", "hopper.gif", "hopper.tif", "hopper_jpg.tif", "bmp/g/rgb32.bmp", "bmp/g/pal8rle.bmp",
-             "odd_stride.pcx"]
+    # Among them layouts the player does not read: 32-bit and run-length
+    # coded BMP.
+    names = ["hopper.bmp", "hopper.gif", "hopper.tif", "bmp/g/rgb32.bmp", "bmp/g/pal8rle.bmp", "odd_stride.pcx"]
     if not CORPUS or not os.path.isdir(CORPUS):
         print("skipped: corpus photos (no corpus folder)")
         return []
@@ -364,8 +367,10 @@ def check_dither(folder):
     path = os.path.join(folder, "gradient.png")
     gradient.save(path)
     changes = {}
-    for dither in ("0", "1"):
-        result = prepare([f"--dither={dither}", "--out", os.path.join(folder, f"dither{dither}"), path])
+    # Each option that takes a value takes it after '=' or as the next argument.
+    for dither, args in (("0", ["--dither", "0", "--out", os.path.join(folder, "dither0")]),
+                         ("1", ["--dither=1", "--out=" + os.path.join(folder, "dither1")])):
+        result = prepare(args + [path])
         if not check(result.returncode == 0, f"--dither={dither}: {result.stderr}"):
             return
         column = [Image.open(prepared_files(result)[0]).getpixel((320, y)) for y in range(480)]
@@ -414,8 +419,17 @@ def check_names(folder):
         ("a very long name 2.png", "AVERYL~1.BMP"),
         ("con.png", "CON_.BMP"),
         ("what+is=this?.gif", "WHAT_IS_.BMP"),
-        ("日本.png", "__.BMP"),
         (".png", "PNG.BMP"),
+        # Greek and Cyrillic in Latin letters; a name of nothing the DOS code
+        # page holds becomes PIC and the picture's place in the command.
+        ("Ελληνικά.jpg", "ELLINIKA.BMP"),
+        ("Θάλασσα.png", "THALASSA.BMP"),
+        ("Москва 2019.png", "MOSKVA20.BMP"),
+        ("Щука.png", "SHCHUKA.BMP"),
+        ("Объём.png", "OBEM.BMP"),
+        ("日本.png", "PIC0014.BMP"),
+        ("写真.png", "PIC0015.BMP"),
+        ("☀ - ☀.png", "PIC0016.BMP"),
     ]
     source = os.path.join(folder, "name sources")
     os.makedirs(source)
@@ -442,6 +456,231 @@ def check_names(folder):
     check(all(re.fullmatch(r"[A-Z0-9_~-]{1,8}\.BMP", n) for n in names), f"names not 8.3: {names}")
     with open(os.path.join(out, "photo.bmp"), "rb") as f:
         check(f.read() == b"kept", "an existing file was replaced")
+
+
+# --- what is read, how much memory, damaged pictures --------------------------------
+
+def png_chunk(kind, data):
+    return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+
+
+def write_flat_png(path, width, height, rows=None):
+    """A flat-coloured 8-bit RGB PNG written row by row (PIL would hold the
+    whole picture); with rows, only that many rows of pixel data."""
+    packer = zlib.compressobj(1)
+    row = b"\0" + bytes([40, 90, 200]) * width
+    parts = []
+    left = height if rows is None else rows
+    while left > 0:
+        n = min(left, 100)
+        parts.append(packer.compress(row * n))
+        left -= n
+    parts.append(packer.flush())
+    with open(path, "wb") as f:
+        f.write(b"\x89PNG\r\n\x1a\n" + png_chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0))
+                + png_chunk(b"IDAT", b"".join(parts)) + png_chunk(b"IEND", b""))
+
+
+def write_claiming_tiff(path, width, height):
+    """600 bytes of TIFF header claiming a 16-bit RGBA picture of the size,
+    its one strip pointing past the end of the file."""
+    entries = [(256, 4, width), (257, 4, height), (258, 3, None), (259, 3, 1), (262, 3, 2), (273, 4, 200),
+               (277, 3, 4), (278, 4, height), (279, 4, width * height * 8 % 2 ** 32), (284, 3, 1)]
+    samples_at = 8 + 2 + 12 * len(entries) + 4
+    data = b"II*\0" + struct.pack("<IH", 8, len(entries))
+    for tag, kind, value in entries:
+        if value is None:
+            data += struct.pack("<HHII", tag, kind, 4, samples_at)
+        elif kind == 3:
+            data += struct.pack("<HHIHH", tag, kind, 1, value, 0)
+        else:
+            data += struct.pack("<HHII", tag, kind, 1, value)
+    data += struct.pack("<I4H", 0, 16, 16, 16, 16)
+    with open(path, "wb") as f:
+        f.write(data + bytes(600 - len(data)))
+
+
+def opened_paths(log):
+    """The paths a traced run opened or tried to open, without the system's
+    libraries and settings."""
+    paths = set()
+    with open(log, errors="replace") as f:
+        for line in f:
+            match = re.search(r'open(?:at)?\((?:AT_FDCWD|\d+), "([^"]*)"', line)
+            if match and not match.group(1).startswith(("/lib", "/usr/", "/etc/", "/proc/", "/sys/", "/dev/")):
+                paths.add(match.group(1))
+    return paths
+
+
+def check_opens_only_named_file(folder):
+    """Playlists, manifests and concat lists named .png name a secret file;
+    prepare opens the named file and nothing else, and prepares none of them."""
+    strace = shutil.which("strace")
+    if not check(strace is not None, "strace is not installed (scripts/packages.sh installs it)"):
+        return
+    secrets = os.path.join(folder, "secret")
+    os.makedirs(secrets)
+    Image.new("RGB", (64, 48), (0, 200, 0)).save(os.path.join(secrets, "secret.png"))
+    for name in ("secret.ts", "secret.mp4"):
+        subprocess.run(["ffmpeg", "-loglevel", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=64x48:rate=1",
+                        "-frames:v", "1", os.path.join(secrets, name)], check=True, timeout=60)
+    hostile = {
+        "playlist.png": "#EXTM3U\n#EXT-X-TARGETDURATION:1\n#EXTINF:1,\n%s\n#EXT-X-ENDLIST\n"
+                        % os.path.join(secrets, "secret.ts"),
+        "manifest.png": '<?xml version="1.0"?>\n<MPD xmlns="urn:mpeg:dash:schema:mpd:2011" type="static" '
+                        'mediaPresentationDuration="PT1S" minBufferTime="PT1S" '
+                        'profiles="urn:mpeg:dash:profile:isoff-on-demand:2011"><Period><AdaptationSet '
+                        'mimeType="video/mp4"><Representation id="1" bandwidth="1000" width="64" height="48" '
+                        'codecs="avc1"><BaseURL>%s</BaseURL></Representation></AdaptationSet></Period></MPD>\n'
+                        % os.path.join(secrets, "secret.mp4"),
+        "list.png": "ffconcat version 1.0\nfile secret/secret.png\n",
+        "relative.png": "ffconcat version 1.0\nfile %s\n" % os.path.join(secrets, "secret.png"),
+    }
+    good = os.path.join(folder, "plain.png")
+    Image.new("RGB", (64, 48), (200, 0, 0)).save(good)
+    env = dict(os.environ, ASAN_OPTIONS=(os.environ.get("ASAN_OPTIONS", "") + ":detect_leaks=0").lstrip(":"))
+    for name in list(hostile) + [None]:
+        picture = good if name is None else os.path.join(folder, name)
+        if name is not None:
+            with open(picture, "w") as f:
+                f.write(hostile[name])
+        out = os.path.join(folder, "opened-" + os.path.basename(picture))
+        log = os.path.join(folder, "strace.log")
+        result = subprocess.run([strace, "-f", "-qq", "-e", "trace=open,openat", "-o", log, MRQTOOL, "prepare",
+                                 "--out", out, picture], cwd=folder, env=env, stdout=subprocess.PIPE,
+                                stderr=subprocess.PIPE, text=True, timeout=120)
+        opened = {p for p in opened_paths(log) if not p.startswith(out)}
+        check(opened == {picture}, f"{os.path.basename(picture)}: opened {sorted(opened)}, not only the picture")
+        if name is None:
+            check(result.returncode == 0, f"plain.png under strace: {result.stderr!r}")
+        else:
+            check(result.returncode == 1 and "not a picture format" in result.stderr and not os.listdir(out),
+                  f"{name}: exit {result.returncode}, {result.stderr!r}, wrote {os.listdir(out)}")
+
+
+def sanitized(program):
+    with open(program, "rb") as f:
+        return b"__asan_init" in f.read()
+
+
+def check_size_limit_and_memory(folder):
+    """The 100-million-pixel limit from the header, before the pixels are
+    allocated: small files claiming huge pictures are refused in the
+    memory of a small picture; a picture of exactly the limit is prepared
+    in memory proportional to it."""
+    if sanitized(MRQTOOL):
+        print("skipped: memory limits (the address sanitizer reserves far more address space)")
+        return
+    fixed = 256 << 20   # the program, its libraries and a small picture
+
+    def limited(limit):
+        return lambda: resource.setrlimit(resource.RLIMIT_AS, (limit, limit))
+    cases = []
+    path = os.path.join(folder, "claim16000.tif")
+    write_claiming_tiff(path, 16000, 16000)
+    cases.append((path, "16000 x 16000"))
+    path = os.path.join(folder, "claim16000.png")
+    write_flat_png(path, 16000, 16000, rows=10)
+    cases.append((path, "16000 x 16000"))
+    path = os.path.join(folder, "over.png")
+    write_flat_png(path, 10001, 10000, rows=10)
+    cases.append((path, "10001 x 10000"))
+    small = os.path.join(folder, "small.png")
+    Image.new("RGB", (64, 48), (0, 0, 200)).save(small)
+    out = os.path.join(folder, "limits")
+    result = subprocess.run([MRQTOOL, "prepare", "--out", out] + [p for p, _ in cases] + [small],
+                            stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, timeout=120,
+                            preexec_fn=limited(fixed))
+    errors = result.stderr.splitlines()
+    check(result.returncode == 1 and len(errors) == len(cases)
+          and all(f"{p}: the picture's size ({size}) is over the limit of 100 million pixels" in e
+                  for (p, size), e in zip(cases, errors))
+          and prepared_files(result) == [os.path.join(out, "SMALL.BMP")],
+          f"pictures over the limit in {fixed >> 20} MB: exit {result.returncode}, {result.stderr!r}")
+    # A 600-byte TIFF claiming just under the limit, its data missing: refused.
+    path = os.path.join(folder, "claim9984.tif")
+    write_claiming_tiff(path, 9984, 9984)
+    result = prepare(["--out", out, path])
+    check(result.returncode == 1 and "damaged picture data" in result.stderr and not prepared_files(result),
+          f"a TIFF without its pixels: exit {result.returncode}, {result.stderr!r}")
+    # Exactly the limit: 100 million pixels of 3 bytes decoded, then 4 bytes
+    # of RGBA each.
+    path = os.path.join(folder, "limit.png")
+    write_flat_png(path, 10000, 10000)
+    limit = fixed + 8 * 100_000_000
+    result = subprocess.run([MRQTOOL, "prepare", "--dither=0", "--out", out, path], stdout=subprocess.PIPE,
+                            stderr=subprocess.PIPE, text=True, timeout=300, preexec_fn=limited(limit))
+    if check(result.returncode == 0, f"10000 x 10000 in {limit >> 20} MB: {result.stderr!r}"):
+        prepared = Image.open(prepared_files(result)[0])
+        colours = set(prepared.convert("RGB").getdata())
+        check(prepared.size == (480, 480) and len(colours) == 1, f"10000 x 10000: {prepared.size}, {colours}")
+
+
+def check_damaged_pictures(folder):
+    """Pictures cut short, or of a coding the decoder lacks, in every format:
+    one error line each, no file; the good picture among them is prepared."""
+    photo = paint_photo(300, 200, 12)
+    good = {}
+    for name, keywords in (("png", {}), ("jpg", {"quality": 90}), ("webp", {"quality": 90}), ("tif", {}),
+                           ("bmp", {}), ("lzw.tif", {"compression": "tiff_lzw"})):
+        good[name] = os.path.join(folder, "whole." + name)
+        photo.save(good[name], **keywords)
+    for name in ("gif", "pcx"):
+        good[name] = os.path.join(folder, "whole." + name)
+        photo.convert("P", palette=Image.ADAPTIVE).save(good[name])
+    damaged = []
+    for name, path in good.items():
+        with open(path, "rb") as f:
+            data = f.read()
+        for share in (0.5, 0.9):
+            cut = os.path.join(folder, f"cut{int(share * 100)}.{name}")
+            with open(cut, "wb") as f:
+                f.write(data[:int(len(data) * share)])
+            damaged.append(cut)
+    jpeg_tiff = os.path.join(folder, "jpeg-in.tif")
+    photo.save(jpeg_tiff, compression="jpeg")
+    damaged.append(jpeg_tiff)
+    out = os.path.join(folder, "damaged")
+    whole = os.path.join(folder, "whole.png")
+    result = prepare(["--out", out] + damaged + [whole])
+    errors = result.stderr.splitlines()
+    check(result.returncode == 1 and prepared_files(result) == [os.path.join(out, "WHOLE.BMP")]
+          and os.listdir(out) == ["WHOLE.BMP"], f"damaged pictures: exit {result.returncode}, "
+                                                f"prepared {prepared_files(result)}, folder {os.listdir(out)}")
+    for path in damaged:
+        lines = [e for e in errors if e.startswith(f"mrqtool prepare: {path}: ")]
+        check(len(lines) == 1, f"{os.path.basename(path)}: error lines {lines}")
+    check(len(errors) == len(damaged), f"damaged pictures: {len(errors)} error lines for {len(damaged)}")
+    check(any("JPEG-compressed TIFF" in e for e in errors), f"JPEG in TIFF: {errors}")
+    # The whole pictures themselves are fine.
+    result = prepare(["--out", os.path.join(folder, "whole")] + list(good.values()))
+    check(result.returncode == 0 and len(prepared_files(result)) == len(good), f"whole pictures: {result.stderr!r}")
+
+
+def check_file_size_limit(folder):
+    """A write that fails (here at a file-size limit, with SIGXFSZ ignored
+    as mrqtool does) is reported, its partial file removed, and the next
+    pictures are still prepared."""
+    big = os.path.join(folder, "big.png")
+    paint_photo(640, 480, 13).save(big)
+    small = os.path.join(folder, "tiny.png")
+    Image.new("RGB", (64, 48), (0, 120, 0)).save(small)
+    out = os.path.join(folder, "fsize")
+    os.makedirs(out)
+    # With --none the pictures keep their sizes: 153 718 bytes of BMP for
+    # the big one, 1 654 for the small one.
+    limit = 50000
+
+    def limited():
+        signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+        resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit))
+    result = subprocess.run([MRQTOOL, "prepare", "--none", "--out", out, big, small], stdout=subprocess.PIPE,
+                            stderr=subprocess.PIPE, text=True, timeout=120, preexec_fn=limited)
+    errors = result.stderr.splitlines()
+    check(result.returncode == 1 and len(errors) == 1 and os.path.join(out, "BIG.BMP") in errors[0]
+          and "File too large" in errors[0], f"a write over the file-size limit: exit {result.returncode}, {errors}")
+    check(sorted(os.listdir(out)) == ["TINY.BMP"] and prepared_files(result) == [os.path.join(out, "TINY.BMP")],
+          f"after a failed write the folder holds {os.listdir(out)}, prepared {prepared_files(result)}")
 
 
 # --- presentation, errors, usage, help, progress ------------------------------------
@@ -507,6 +746,8 @@ def check_presentation_and_errors(folder):
         ["--dither=1.5", good[0]],
         ["--dither=", good[0]],
         ["--dither=nan", good[0]],
+        ["--dither", good[0]],
+        [good[0], "--dither"],
         ["--presentation", "P.MRQ:draw=13", good[0]],
         ["--presentation", "P.MRQ:time=256", good[0]],
         ["--presentation", "P.MRQ:loud", good[0]],
@@ -600,6 +841,10 @@ def main():
         check_names(folder)
         check_presentation_and_errors(folder)
         check_progress(folder)
+        check_opens_only_named_file(folder)
+        check_size_limit_and_memory(folder)
+        check_damaged_pictures(folder)
+        check_file_size_limit(folder)
         check_corpus_sweep(folder)
     for failure in failures:
         print("FAIL:", failure)
