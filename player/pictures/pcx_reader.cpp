@@ -34,15 +34,23 @@ struct Header {
   const uint8_t* palette = nullptr;  // 16 entries inside the raw bytes
 };
 
-// Reads the 128-byte header of the open file; false when it is short or
-// not a PCX header.
+// The size from a minimum and a maximum coordinate; 0 when the maximum lies
+// below the minimum or the size does not fit 16 bits, which would otherwise
+// wrap to a size the file does not have.
+uint16_t SizeOf(uint16_t minimum, uint16_t maximum) {
+  const int32_t size = static_cast<int32_t>(maximum) - minimum + 1;
+  return size <= 0 || size > UINT16_MAX ? 0 : static_cast<uint16_t>(size);
+}
+
+// Reads the 128-byte header of the open file; false when it is short, not a
+// PCX header, or its corners give no size.
 bool ReadFileHeader(uint8_t (&raw)[HeaderBytes], Header& header) {
   if (!ReadPictureExactly(raw, HeaderBytes) || raw[0] != Manufacturer) return false;
   header.version = raw[1];
   header.bitsPerPixel = raw[3];
-  // Sizes are 16-bit differences.
-  header.width = static_cast<uint16_t>(LittleEndian16(raw + 8) - LittleEndian16(raw + 4) + 1);
-  header.height = static_cast<uint16_t>(LittleEndian16(raw + 10) - LittleEndian16(raw + 6) + 1);
+  header.width = SizeOf(LittleEndian16(raw + 4), LittleEndian16(raw + 8));
+  header.height = SizeOf(LittleEndian16(raw + 6), LittleEndian16(raw + 10));
+  if (header.width == 0 || header.height == 0) return false;
   header.planes = raw[65];
   header.bytesPerLine = LittleEndian16(raw + 66);
   header.palette = raw + 16;

@@ -132,6 +132,10 @@ TEST_F(PcxReaderTest, HeaderFieldsAndLayouts) {
       {8, 3, 0, 9, 0, 9, 50, 2, 10, 10, 24, 320},
       {1, 4, 0, 99, 0, 0, 14, 0, 100, 1, 4, 52},      // even-padded planes fit
       {1, 4, 0, 99, 0, 0, 30, 2, 100, 1, 4, 52},      // four planes of 30 bytes do not
+      // Corners that give no size in 16 bits are refused, not wrapped.
+      {8, 1, 65000, 100, 0, 9, 640, 2, 0, 0, 0, 0},   // Xmax below Xmin
+      {8, 1, 0, 9, 60000, 5, 10, 2, 0, 0, 0, 0},      // Ymax below Ymin
+      {1, 1, 0, 65535, 0, 0, 8192, 2, 0, 0, 0, 0},    // 65536 wide
   };
   for (const Case& c : cases) {
     PcxLayout layout;
