@@ -88,7 +88,10 @@ int main(int argc, char** argv) {
   if (Is(command, "make")) run = RunMakeCommand;
   if (Is(command, "video")) run = RunVideoCommand, ours = false;
   if (Is(command, "prepare")) run = RunPrepareCommand, ours = false;
-  if (run == nullptr) return Usage();
+  if (run == nullptr) {
+    std::fprintf(stderr, "mrqtool: unknown command: %s\n", command);
+    return Usage();
+  }
   if (ours && restCount == 1 && Is(rest[0], "--help")) return Help();
   StartMachine(1, argv);
   // The private temporary folder goes on every way out.

@@ -39,6 +39,9 @@ constexpr int16_t StoreFileFailed = 1;
 // lock on the folder from before the mark is made until the folder is gone,
 // so a marked folder whose lock is free belongs to a run that was killed.
 constexpr const char* RunMark = "mrqtool.run";
+// In the private folder while render writes: the path of its fresh file
+// beside the output, which a killed run leaves too.
+constexpr const char* OutputRecord = "mrqtool.output";
 
 bool storageStarted = false;
 int folderLock = -1;  // the folder, open and locked while this run uses it
@@ -50,6 +53,7 @@ struct SignalCleanup {
   char store[4096] = {};
   char mark[4096] = {};
   char output[4096] = {};  // render's fresh file while it is written
+  char record[4096] = {};  // and the OutputRecord naming it
 };
 SignalCleanup cleanup;
 constexpr int TerminatingSignals[] = {SIGTERM, SIGINT, SIGHUP, SIGQUIT};
@@ -65,6 +69,7 @@ bool CopyPath(char (&to)[4096], const std::string& from) {
 // file), then the signal does what it did before.
 void RemoveOnSignal(int signalNumber) {
   if (cleanup.output[0] != '\0') unlink(cleanup.output);
+  if (cleanup.record[0] != '\0') unlink(cleanup.record);
   if (cleanup.store[0] != '\0') unlink(cleanup.store);
   if (cleanup.mark[0] != '\0') unlink(cleanup.mark);
   if (cleanup.folder[0] != '\0') rmdir(cleanup.folder);
@@ -84,6 +89,24 @@ void InstallSignalCleanup() {
   }
 }
 
+// Removes the fresh file of a render that was killed, as its folder's
+// OutputRecord names it: a hidden plain file of this user.
+void RemoveRecordedOutput(int folder) {
+  int record = openat(folder, OutputRecord, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (record < 0) return;
+  char path[4096];
+  ssize_t length = read(record, path, sizeof path - 1);
+  close(record);
+  if (length <= 0) return;
+  path[length] = '\0';
+  const char* slash = std::strrchr(path, '/');
+  struct stat info;
+  if (path[0] == '/' && slash != nullptr && slash[1] == '.' && lstat(path, &info) == 0 && S_ISREG(info.st_mode) &&
+      info.st_uid == getuid()) {
+    unlink(path);
+  }
+}
+
 // Removes the private folders of earlier runs that ended without removing
 // them (killed): folders mrq-* of this user under base that carry the mark
 // and whose lock can be had. Only plain files are made in them.
@@ -100,6 +123,7 @@ void RemoveAbandonedFolders(const std::string& base) {
                      fstatat(folder, RunMark, &mark, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(mark.st_mode) &&
                      flock(folder, LOCK_EX | LOCK_NB) == 0;
     if (abandoned) {
+      RemoveRecordedOutput(folder);
       if (DIR* files = fdopendir(dup(folder))) {
         while (dirent* file = readdir(files)) {
           if (std::strcmp(file->d_name, ".") != 0 && std::strcmp(file->d_name, "..") != 0) {
@@ -152,7 +176,8 @@ bool StartPictureStorage() {
   OpenStreamBuffer(StreamBufferBudget);
   const std::string storeFile = TempDirectory + "picture.tmp";
   OpenPictureStore(storeFile, PictureStoreBudget);
-  if (CopyPath(cleanup.folder, hostFolder) && CopyPath(cleanup.mark, hostFolder + "/" + RunMark)) {
+  if (CopyPath(cleanup.folder, hostFolder) && CopyPath(cleanup.mark, hostFolder + "/" + RunMark) &&
+      CopyPath(cleanup.record, hostFolder + "/" + OutputRecord)) {
     CopyPath(cleanup.store, HostPath(storeFile));
     InstallSignalCleanup();
   }
@@ -430,6 +455,27 @@ std::string OutputProblem(const std::string& input, const std::string& output, i
   return {};
 }
 
+// Notes render's fresh file (an absolute path) for a terminating signal and
+// in the private folder for the run after a kill; empty when it is gone.
+void RecordOutput(const std::string& temporary) {
+  cleanup.output[0] = '\0';
+  if (folderLock < 0) return;
+  unlinkat(folderLock, OutputRecord, 0);
+  if (temporary.empty()) return;
+  std::string path = temporary;
+  if (path[0] != '/') {
+    char current[4096];
+    if (getcwd(current, sizeof current) == nullptr) return;
+    path = std::string(current) + "/" + path;
+  }
+  if (!CopyPath(cleanup.output, path)) return;
+  int record = openat(folderLock, OutputRecord, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (record < 0) return;
+  ssize_t written = write(record, path.data(), path.size());
+  (void)written;  // without the record only a kill leaves the fresh file
+  close(record);
+}
+
 int WriteToReplacement(void* context, const uint8_t* bytes, size_t size) {
   return WriteReplacement(static_cast<FileReplacement*>(context), bytes, size);
 }
@@ -575,7 +621,7 @@ int RunRenderCommand(int argc, char** argv) {
     std::fprintf(stderr, "mrqtool: %s: cannot be created: %s\n", PrintableText(output).c_str(), std::strerror(error));
     return 1;
   }
-  CopyPath(cleanup.output, replacement.temporary);
+  RecordOutput(replacement.temporary);
   std::string reason = WriteStoredPicture(replacement);
   int error = 0;
   if (reason.empty()) {
@@ -584,7 +630,7 @@ int RunRenderCommand(int argc, char** argv) {
   } else {
     AbandonFileReplacement(&replacement);
   }
-  cleanup.output[0] = '\0';
+  RecordOutput({});
   if (!reason.empty()) {
     bool storeFailed = reason.rfind("the picture store", 0) == 0;
     std::fprintf(stderr, "mrqtool: %s: %s\n", PrintableText(storeFailed ? input : output).c_str(), reason.c_str());
