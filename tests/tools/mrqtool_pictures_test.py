@@ -204,8 +204,14 @@ def check_bounded_and_killed(mrqtool, temp, path_of):
         return any(name.startswith('.killed.png') for name in os.listdir(temp))
 
     def filling_store():
-        return any(os.path.getsize(os.path.join(folder, name)) > (1 << 20)
-                   for folder, _, names in os.walk(private) for name in names)
+        for folder, _, names in os.walk(private):
+            for name in names:
+                try:
+                    if os.path.getsize(os.path.join(folder, name)) > (1 << 20):
+                        return True
+                except OSError:  # a file the run has just removed
+                    pass
+        return False
 
     for how, partway in ((signal.SIGKILL, writing_png), (signal.SIGTERM, filling_store)):
         process = subprocess.Popen([mrqtool, 'render', huge, path_of('killed.png')], cwd=temp, env=env,
