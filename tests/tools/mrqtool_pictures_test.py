@@ -233,6 +233,20 @@ def check_bounded_and_killed(mrqtool, temp, path_of):
         check(left == [] and fresh == [], 'after %s and a second run: %r %r' % (how.name, left, fresh))
         check(not os.path.exists(path_of('killed.png')), 'a killed render left its PNG')
 
+    # A run that is still going keeps its folder while another one starts
+    # and ends beside it.
+    process = subprocess.Popen([mrqtool, 'render', huge, path_of('alive.png')], cwd=temp, env=env,
+                               stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    deadline = time.monotonic() + 30
+    while time.monotonic() < deadline and process.poll() is None and not filling_store():
+        time.sleep(0.002)
+    result = run(mrqtool, ['info', small], temp, {'TMPDIR': private})
+    check(result.returncode == 0, 'info beside a running render: %r' % result.stderr)
+    _, errors = process.communicate(timeout=120)
+    check(process.returncode == 0 and Image.open(path_of('alive.png')).size == (12000, 12000),
+          'a render beside another run: exit %d %r' % (process.returncode, errors))
+    check(os.listdir(private) == [], 'after both runs: %r' % os.listdir(private))
+
 
 def main():
     mrqtool = sys.argv[1]

@@ -79,13 +79,15 @@ void RemoveOnSignal(int signalNumber) {
   raise(signalNumber);
 }
 
+// A signal the program was started ignoring (nohup) stays ignored.
 void InstallSignalCleanup() {
   struct sigaction action {};
   sigemptyset(&action.sa_mask);
   action.sa_handler = RemoveOnSignal;
   action.sa_flags = SA_RESETHAND;
   for (size_t i = 0; i < std::size(TerminatingSignals); ++i) {
-    sigaction(TerminatingSignals[i], &action, &previousActions[i]);
+    sigaction(TerminatingSignals[i], nullptr, &previousActions[i]);
+    if (previousActions[i].sa_handler != SIG_IGN) sigaction(TerminatingSignals[i], &action, nullptr);
   }
 }
 
