@@ -5,9 +5,14 @@ not show, and that they work in a private temporary folder of their own.
 Every refused picture gets its result and a reason that names the real
 cause; info and render agree on each picture; a "picture.tmp" of a show in
 the current folder is never touched, and the private folder is gone at the
-end.
+end. A cut picture and a 24-bit one get their warning and note; render puts
+its PNG in place only when whole and refuses outputs that cannot be meant; a
+huge picture is handled in the memory of a small one, and a killed run's
+leftovers go with the next run.
 
-Usage: mrqtool_pictures_test.py MRQTOOL
+Usage: mrqtool_pictures_test.py MRQTOOL [--sanitized]
+(--sanitized: the memory checks are left out, which a sanitizer build cannot
+run)
 """
 
 import os
@@ -165,6 +170,8 @@ def check_bounded_and_killed(mrqtool, temp, path_of):
         _, status, usage = os.wait4(process.pid, 0)
         return os.waitstatus_to_exitcode(status), usage.ru_maxrss
 
+    # A sanitizer build cannot run under an address-space limit.
+    sanitized = '--sanitized' in sys.argv[2:]
     _, base = peak(['info', small])
 
     def limited(args, megabytes):
@@ -176,7 +183,7 @@ def check_bounded_and_killed(mrqtool, temp, path_of):
     # The address space a small picture needs, found by halving, then 64 MiB
     # more: the 144 MB of the huge picture's pixels do not fit in it.
     low, high = 16, 4096
-    while high - low > 8:
+    while high - low > 8 and not sanitized:
         middle = (low + high) // 2
         if limited(['info', small], middle).returncode == 0:
             high = middle
@@ -184,11 +191,14 @@ def check_bounded_and_killed(mrqtool, temp, path_of):
             low = middle
     budget = high + 64
     for command in (['info', huge], ['render', huge, path_of('huge.png')]):
+        if sanitized:
+            break
         result = limited(command, budget)
         check(result.returncode == 0, '%s under %d MiB: exit %d %r' % (command[0], budget, result.returncode,
                                                                       result.stderr))
     code, resident = peak(['render', huge, path_of('huge.png')])
-    check(code == 0 and resident < base + 32 * 1024, 'render of 12000 x 12000: %d KiB against %d' % (resident, base))
+    check(code == 0 and (sanitized or resident < base + 32 * 1024),
+          'render of 12000 x 12000: exit %d, %d KiB against %d' % (code, resident, base))
     if os.path.isfile(path_of('huge.png')):
         picture = Image.open(path_of('huge.png'))
         check(picture.size == (12000, 12000), 'huge.png: %r' % (picture.size,))
