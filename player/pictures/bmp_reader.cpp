@@ -40,18 +40,23 @@ bool ReadFileHeader(uint8_t* header) {
 int16_t ParseHeader(const uint8_t* header, Layout& layout) {
   const uint32_t headerSize = LittleEndian32(header + 14);
   layout.dataOffset = LittleEndian32(header + 10);
-  layout.width = LittleEndian16(header + 18);
   uint32_t compression = 0;
   if (headerSize == Os2HeaderSize) {
+    layout.width = LittleEndian16(header + 18);
     layout.height = LittleEndian16(header + 20);
     layout.bits = LittleEndian16(header + 24);
     layout.paletteStart = 26;
     layout.entryBytes = 3;
   } else {
-    // The height is signed: negative for rows stored top down.
+    // Both sizes are 32-bit; one that does not fit 16 bits is refused, not
+    // cut. The height is signed: negative for rows stored top down.
+    const uint32_t width = LittleEndian32(header + 18);
     const uint32_t height = LittleEndian32(header + 22);
     layout.topDown = static_cast<int32_t>(height) < 0;
-    layout.height = static_cast<uint16_t>(layout.topDown ? 0u - height : height);
+    const uint32_t rows = layout.topDown ? 0u - height : height;
+    if (width > UINT16_MAX || rows > UINT16_MAX) return PictureBadStructure;
+    layout.width = static_cast<uint16_t>(width);
+    layout.height = static_cast<uint16_t>(rows);
     layout.bits = LittleEndian16(header + 28);
     if (headerSize >= 20) compression = LittleEndian32(header + 30);
     // The palette follows the information header, whatever its length.

@@ -34,15 +34,23 @@ struct Header {
   const uint8_t* palette = nullptr;  // 16 entries inside the raw bytes
 };
 
-// Reads the 128-byte header of the open file; false when it is short or
-// not a PCX header.
+// The size from a minimum and a maximum coordinate; 0 when the maximum lies
+// below the minimum or the size does not fit 16 bits, which would otherwise
+// wrap to a size the file does not have.
+uint16_t SizeOf(uint16_t minimum, uint16_t maximum) {
+  const int32_t size = static_cast<int32_t>(maximum) - minimum + 1;
+  return size <= 0 || size > UINT16_MAX ? 0 : static_cast<uint16_t>(size);
+}
+
+// Reads the 128-byte header of the open file; false when it is short, not a
+// PCX header, or its corners give no size.
 bool ReadFileHeader(uint8_t (&raw)[HeaderBytes], Header& header) {
   if (!ReadPictureExactly(raw, HeaderBytes) || raw[0] != Manufacturer) return false;
   header.version = raw[1];
   header.bitsPerPixel = raw[3];
-  // Sizes are 16-bit differences.
-  header.width = static_cast<uint16_t>(LittleEndian16(raw + 8) - LittleEndian16(raw + 4) + 1);
-  header.height = static_cast<uint16_t>(LittleEndian16(raw + 10) - LittleEndian16(raw + 6) + 1);
+  header.width = SizeOf(LittleEndian16(raw + 4), LittleEndian16(raw + 8));
+  header.height = SizeOf(LittleEndian16(raw + 6), LittleEndian16(raw + 10));
+  if (header.width == 0 || header.height == 0) return false;
   header.planes = raw[65];
   header.bytesPerLine = LittleEndian16(raw + 66);
   header.palette = raw + 16;
@@ -117,13 +125,21 @@ bool ApplyCode(uint8_t first, ValueByte valueByte, LineOutput& line) {
   return line.remaining != 0;
 }
 
+// How a line's decode ended: the bytes it wrote, and whether the file ended
+// before the line did.
+struct LineEnd {
+  uint32_t written = 0;
+  bool fileEnded = false;
+};
+
 // Decodes one run-length encoded line of lineLength bytes into line; a read
 // error ends the line. What is not written keeps the buffer's earlier bytes:
 // the codes are decoded into scratch (scratchBytes long, at least
 // lineLength), where runs may write past their end, and only the bytes they
 // delivered are copied into line.
-void DecodeLine(uint8_t* line, uint32_t lineLength, uint8_t* scratch, uint32_t scratchBytes) {
+LineEnd DecodeLine(uint8_t* line, uint32_t lineLength, uint8_t* scratch, uint32_t scratchBytes) {
   LineOutput output = {scratch, scratch + scratchBytes, static_cast<int32_t>(lineLength)};
+  bool fileEnded = false;
   for (;;) {
     // Codes that lie wholly inside the window are taken through a pointer.
     const uint8_t* bytes = nullptr;
@@ -138,12 +154,19 @@ void DecodeLine(uint8_t* line, uint32_t lineLength, uint8_t* scratch, uint32_t s
     SeekPictureFile(PictureFilePosition() + static_cast<int32_t>(next - bytes));
     if (!going) break;
     // A code at the window's end goes through byte reads, which place the
-    // window anew.
+    // window anew. A run whose value byte is not in the file writes nothing.
     uint8_t first = ReadPictureByte();
-    if (PictureFileStatus() != 0) break;
-    if (!ApplyCode(first, ReadPictureByte, output)) break;
+    uint8_t value = 0;
+    fileEnded = PictureFileStatus() != 0;
+    if (!fileEnded && (first & 0xC0) == 0xC0) {
+      value = ReadPictureByte();
+      fileEnded = PictureFileStatus() != 0;
+    }
+    if (fileEnded || !ApplyCode(first, [value] { return value; }, output)) break;
   }
-  std::memcpy(line, scratch, static_cast<size_t>(output.out - scratch));
+  const auto written = static_cast<uint32_t>(output.out - scratch);
+  std::memcpy(line, scratch, written);
+  return {written, fileEnded};
 }
 
 // Plane byte -> the bits of its 8 pixels spread one to a nibble: the bit of
@@ -206,8 +229,15 @@ int16_t DecodeOpenFile(PictureDescriptor& descriptor) {
 
   bool fromPlanes = depth == 4 && header.planes == 4;
   for (uint32_t r = 0; r < descriptor.height; ++r) {
-    // The row buffer is free until the row is built from the line.
-    DecodeLine(line, lineLength, row, bufferBytes);
+    // The row buffer is free until the row is built from the line. Where the
+    // file ends the rows end: the rest of a line it cut is value 0, not what
+    // the buffer held, and the rows after it are left to the loader, which
+    // stores them in colour 0.
+    const LineEnd lineEnd = DecodeLine(line, lineLength, row, bufferBytes);
+    if (lineEnd.fileEnded) {
+      if (lineEnd.written == 0) break;
+      std::memset(line + lineEnd.written, 0, lineLength - lineEnd.written);
+    }
     const uint8_t* rowData = line;
     if (fromPlanes) {
       CombinePlanes(line, header.bytesPerLine, descriptor.width, row);
@@ -217,6 +247,7 @@ int16_t DecodeOpenFile(PictureDescriptor& descriptor) {
       rowData = row;
     }
     descriptor.rowSink(rowData, static_cast<uint16_t>(r));
+    if (lineEnd.fileEnded) break;
   }
   return PictureOk;
 }

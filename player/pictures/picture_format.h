@@ -81,6 +81,9 @@ inline uint32_t BigEndian32(const uint8_t* bytes) {
 //   compression text, background index, file size and data size, closes it;
 //   DecodeRows opens it again, reads the header again, hands every row to the
 //   descriptor's row sink, closes it and frees all it took, on every path.
+//   A decode that ends with 0 before the last row (a file cut short, a code
+//   stream that ends early) leaves the rest to LoadPicture, which stores
+//   them in colour 0.
 // Both return a result code.
 using ReadHeaderFunction = int16_t (*)(PictureDescriptor& descriptor, const std::string& path);
 using DecodeRowsFunction = int16_t (*)(PictureDescriptor& descriptor, const std::string& path);

@@ -37,6 +37,7 @@ struct LoadState {
   uint16_t rowsPerBatch = 0;
   uint16_t pendingRows = 0;     // rows of the batch in progress
   uint32_t storedRows = 0;      // rows written to the picture store
+  uint32_t decodedRows = 0;     // rows the file gave (the rest are colour 0)
   RowConverter converter = nullptr;
   PlacedPlaneBits planeBits = {};  // the converter's look-up, once the colours are placed
 };
@@ -219,6 +220,7 @@ void FlushBatch(const uint8_t* input) {
 // height are dropped, so the store never holds more than the picture.
 void StoreSink(const uint8_t* rowData, uint16_t rowNumber) {
   if (load.storedRows + load.pendingRows >= load.height) return;
+  ++load.decodedRows;
   load.converter(rowData, 1, load.decodedRowBytes, load.width, load.planeBits,
                  BatchOutput() + static_cast<uint32_t>(load.pendingRows) * load.planarRowBytes);
   ++load.pendingRows;
@@ -239,6 +241,7 @@ int16_t DeliverRows(const PictureReader& reader, PictureDescriptor& descriptor, 
   // In the order they came, converted where they lie, batch by batch: the
   // batches StoreSink would make.
   const uint32_t rows = static_cast<uint32_t>(std::min<size_t>(kept.numbers.size(), load.height));
+  load.decodedRows = rows;
   for (uint32_t first = 0; first < rows; first += load.rowsPerBatch) {
     load.pendingRows = static_cast<uint16_t>(std::min<uint32_t>(load.rowsPerBatch, rows - first));
     FlushBatch(kept.bytes.get() + static_cast<size_t>(first) * load.width);
@@ -250,6 +253,7 @@ int16_t DeliverRows(const PictureReader& reader, PictureDescriptor& descriptor, 
 // in a store that holds colour 0 everywhere before.
 void PlacedRowSink(const uint8_t* rowData, uint16_t rowNumber) {
   if (rowNumber >= load.height) return;
+  ++load.decodedRows;
   uint8_t* output = StreamBuffer.buffer + load.inputShare;
   load.converter(rowData, 1, load.decodedRowBytes, load.width, load.planeBits, output);
   SeekPictureStore(static_cast<int32_t>(rowNumber) * load.planarRowBytes);
@@ -293,6 +297,8 @@ SixteenColours PictureColours(uint16_t pixelClass, const PictureDescriptor& desc
 }  // namespace
 
 const std::string& PictureName() { return pictureName; }
+
+uint32_t DecodedPictureRows() { return load.decodedRows; }
 
 int16_t LoadPictureWith(const PictureReader& reader, const std::string& path, bool setPalette) {
   // A fresh descriptor: palette entries a reader does not fill stay black.

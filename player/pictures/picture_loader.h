@@ -23,6 +23,11 @@ PictureReader ReaderOfFormat(uint16_t format);
 // screen palette is set from PicturePalette too. Returns a result code.
 int16_t LoadPicture(const std::string& path, bool setPalette);
 
+// Rows of the last load that came from the file. After a load with result 0
+// that is the height, or fewer when the file ended early (cut short, or a
+// code stream that stopped): the rows below are stored in colour 0.
+uint32_t DecodedPictureRows();
+
 // LoadPicture's work after the format is known: the header read, the
 // analysis pass of 8-bit pictures, the colours and the conversion pass. The
 // conversion pass of an 8-bit picture takes the rows the analysis pass kept

@@ -34,8 +34,8 @@ constexpr uint16_t FirstFreeCode = 258;
 // What the first image file directory says.
 struct Layout {
   bool motorola = false;  // most significant byte first
-  uint16_t width = 0;
-  uint16_t height = 0;
+  uint32_t width = 0;   // LONG or SHORT; above 65535 the picture is refused
+  uint32_t height = 0;
   uint16_t bitsPerSample = 1;  // the first value; 1 when the tag is missing
   uint32_t bitsCount = 0;      // values of the BitsPerSample entry
   uint8_t bitsField[4] = {};   // its value field: the values, or their offset
@@ -86,8 +86,8 @@ void ApplyEntry(Layout& layout, const uint8_t* entry) {
       (type == TypeLong || count > 2) ? Number32(layout, field) : Number16(layout, field);
   const auto value16 = static_cast<uint16_t>(value);
   switch (tag) {
-    case 256: layout.width = value16; break;
-    case 257: layout.height = value16; break;
+    case 256: layout.width = value; break;
+    case 257: layout.height = value; break;
     case 258:
       layout.bitsCount = count;
       std::memcpy(layout.bitsField, field, 4);
@@ -150,6 +150,8 @@ int16_t ParseDirectory(Layout& layout) {
   if (layout.width == 0 || layout.height == 0 || layout.stripOffsets == 0) {
     return PictureBadStructure;
   }
+  // The descriptor holds 16-bit sizes: a larger one is refused, never cut.
+  if (layout.width > UINT16_MAX || layout.height > UINT16_MAX) return PictureBadStructure;
   const uint32_t depth = static_cast<uint32_t>(layout.samplesPerPixel) * layout.bitsPerSample;
   if (depth != 1 && depth != 4 && depth != 8 && depth != 24) return PictureBadStructure;
   layout.depth = static_cast<uint16_t>(depth);
@@ -826,8 +828,8 @@ int16_t ReadHeader(PictureDescriptor& descriptor, const std::string& path) {
   Layout layout;
   const int16_t result = ParseDirectory(layout);
   if (result == PictureOk) {
-    descriptor.width = layout.width;
-    descriptor.height = layout.height;
+    descriptor.width = static_cast<uint16_t>(layout.width);
+    descriptor.height = static_cast<uint16_t>(layout.height);
     descriptor.depth = layout.depth;
     descriptor.redFirst = layout.depth == 24;
     descriptor.backgroundIndex = 0;
@@ -851,7 +853,7 @@ int16_t DecodeRows(PictureDescriptor& descriptor, const std::string& path) {
   const int16_t result = ParseDirectory(layout);
   if (result != PictureOk) return result;
   if (!Decodable(layout.compression)) return PictureBadStructure;
-  const ArenaBlock row(RowBufferBytes(PixelClassOf(layout.depth), layout.width));
+  const ArenaBlock row(RowBufferBytes(PixelClassOf(layout.depth), static_cast<uint16_t>(layout.width)));
   if (row.Empty()) return PictureNoMemory;
   RowOutput output(descriptor, layout, row.Data());
   packedCount = 0;  // nothing read of this file yet

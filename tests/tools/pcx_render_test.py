@@ -361,7 +361,9 @@ def main():
         check(result.returncode == 11, 'info: exit %d' % result.returncode)
         check(len(blocks) == 3, 'info: %d blocks' % len(blocks))
         check(blocks[0].splitlines() == ['file=' + pictures[0][1], 'format=PCX', 'width=640', 'height=480',
-                                         'depth=24', 'compression=RLE', 'result=0', 'reason=the picture loads'],
+                                         'depth=24', 'compression=RLE', 'result=0', 'reason=the picture loads',
+                                         'note=shown in 16 greys, as the player shows every picture of more '
+                                         'than 8 bits a pixel; mrqtool prepare makes a 16-colour picture of it'],
               'info: %r' % blocks[0])
         check('depth=1' in blocks[1].splitlines(), 'info: %r' % blocks[1])
         check(blocks[2].splitlines()[-2:] == ['result=11', 'reason=file not found'], 'info: %r' % blocks[2])

@@ -38,9 +38,12 @@ int Help() {
       "  info     loads each picture as the player does and prints file=, format=,\n"
       "           width=, height=, depth=, compression=, result= and reason= lines,\n"
       "           pictures separated by an empty line; exits with the last non-zero\n"
-      "           result\n"
+      "           result. warning= says a file ends before its last row, note= that\n"
+      "           a 24-bit picture is shown in 16 greys\n"
       "  render   writes the picture as the player stores it: an indexed PNG of the\n"
-      "           screen colour indices with the 16 colours the player sets\n"
+      "           screen colour indices with the 16 colours the player sets. The\n"
+      "           PNG is written beside OUT.png and renamed into place; an output\n"
+      "           that is the picture, a folder or not a .png name is refused\n"
       "  list     one tab-separated line per slide: position, name, * when marked,\n"
       "           draw effect, time, erase effect, directory\n"
       "  make     writes a presentation file. A picture given with a folder\n"
@@ -60,7 +63,8 @@ int Help() {
   std::fputs(
       "\n"
       "Malformed arguments give this usage on stderr and exit code 2. The pictures\n"
-      "are loaded through a private temporary folder that is removed at the end.\n",
+      "are loaded through a private temporary folder that is removed at the end.\n"
+      "Picture names that start with - follow -- (mrqtool info -- -a.pcx).\n",
       stdout);
   return 0;
 }
@@ -88,7 +92,10 @@ int main(int argc, char** argv) {
   if (Is(command, "make")) run = RunMakeCommand;
   if (Is(command, "video")) run = RunVideoCommand, ours = false;
   if (Is(command, "prepare")) run = RunPrepareCommand, ours = false;
-  if (run == nullptr) return Usage();
+  if (run == nullptr) {
+    std::fprintf(stderr, "mrqtool: unknown command: %s\n", command);
+    return Usage();
+  }
   if (ours && restCount == 1 && Is(rest[0], "--help")) return Help();
   StartMachine(1, argv);
   // The private temporary folder goes on every way out.

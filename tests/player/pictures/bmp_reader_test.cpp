@@ -193,6 +193,11 @@ TEST_F(BmpReaderTest, RefusedFilesAndLayouts) {
       {"2 bits per pixel", BmpFile({4, 2, 2}, {{1}, {2}}), 2, 2},
       {"no width", BmpFile({0, 2, 8}, {{}, {}}), 2, 2},
       {"no height", BmpFile({4, 0, 8}, {}), 2, 2},
+      // Sizes that do not fit 16 bits are refused, not cut to their low half.
+      {"a width of 65539", good.substr(0, 18) + Le32(65539) + good.substr(22), 2, 2},
+      {"a height of 65538", good.substr(0, 22) + Le32(65538) + good.substr(26), 2, 2},
+      {"a top-down height of 65537", good.substr(0, 22) + Le32(0u - 65537u) + good.substr(26), 2, 2},
+      {"a negative width", good.substr(0, 18) + Le32(0u - 4u) + good.substr(22), 2, 2},
       {"rows longer than 65535 bytes", BmpFile({30000, 1, 24}, {std::vector<uint8_t>(90000)}), 2, 2},
       {"data offset beyond the file", good.substr(0, 10) + Le32(0xFFFFFFF0) + good.substr(14), 0, 3},
   };

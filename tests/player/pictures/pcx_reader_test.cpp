@@ -132,6 +132,10 @@ TEST_F(PcxReaderTest, HeaderFieldsAndLayouts) {
       {8, 3, 0, 9, 0, 9, 50, 2, 10, 10, 24, 320},
       {1, 4, 0, 99, 0, 0, 14, 0, 100, 1, 4, 52},      // even-padded planes fit
       {1, 4, 0, 99, 0, 0, 30, 2, 100, 1, 4, 52},      // four planes of 30 bytes do not
+      // Corners that give no size in 16 bits are refused, not wrapped.
+      {8, 1, 65000, 100, 0, 9, 640, 2, 0, 0, 0, 0},   // Xmax below Xmin
+      {8, 1, 0, 9, 60000, 5, 10, 2, 0, 0, 0, 0},      // Ymax below Ymin
+      {1, 1, 0, 65535, 0, 0, 8192, 2, 0, 0, 0, 0},    // 65536 wide
   };
   for (const Case& c : cases) {
     PcxLayout layout;
@@ -327,7 +331,8 @@ TEST_F(PcxReaderTest, RunsThatDoNotFitTheLine) {
   // Line 0: C0 55 writes nothing; then 3 x 11, a run of 2 that does not fit,
   // another run, and the literal 44 that ends the line unwritten.
   // Line 1: 9 and 3 x 8. Line 2: a run of 5 that does not fit, then 7
-  // ends the line: it keeps line 1's bytes. Line 3 ends with the file.
+  // ends the line: it keeps line 1's bytes. Line 3 ends with the file: the
+  // rest of it is 0.
   std::string data = "\xc0\x55\xc3\x11\xc2\x22\xc1\x33\x44";
   data += "\x09\xc3\x08";
   data += "\xc5\x01\x07";
@@ -338,23 +343,43 @@ TEST_F(PcxReaderTest, RunsThatDoNotFitTheLine) {
   EXPECT_EQ(sunkRows[0], (Bytes{0x11, 0x11, 0x11, 0}));
   EXPECT_EQ(sunkRows[1], (Bytes{9, 8, 8, 8}));
   EXPECT_EQ(sunkRows[2], (Bytes{9, 8, 8, 8}));
-  EXPECT_EQ(sunkRows[3], (Bytes{2, 8, 8, 8}));
+  EXPECT_EQ(sunkRows[3], (Bytes{2, 0, 0, 0}));
 }
 
-TEST_F(PcxReaderTest, TruncatedDataStillDeliversEveryRow) {
+// A file cut short still decodes with 0; its rows end where the file does,
+// the rest of the line it cuts being value 0 rather than the line before.
+TEST_F(PcxReaderTest, TruncatedDataEndsTheRowsWhereTheFileEnds) {
   PcxLayout layout;
   layout.xMax = 9;
   layout.yMax = 99;
   layout.bytesPerLine = 10;
-  std::string file = Header(layout);
-  for (int y = 0; y < 5; ++y) file += Encode(Bytes(10, static_cast<uint8_t>(y + 1)));
-  file += "\x0a\x0b";
-  PictureDescriptor d;
-  ASSERT_EQ(Decode(file, d), 0);
-  ASSERT_EQ(sunkRows.size(), 100u);
-  EXPECT_EQ(sunkRows[4], Bytes(10, 5));
-  EXPECT_EQ(sunkRows[5], (Bytes{10, 11, 5, 5, 5, 5, 5, 5, 5, 5}));
-  EXPECT_EQ(sunkRows[99], sunkRows[5]);
+  std::string rows;
+  for (int y = 0; y < 5; ++y) rows += Encode(Bytes(10, static_cast<uint8_t>(y + 1)));
+  const Bytes cut = {10, 11, 0, 0, 0, 0, 0, 0, 0, 0};
+  struct Case {
+    const char* what;
+    std::string tail;
+    size_t rows;
+  };
+  const Case cases[] = {
+      {"two literals of the sixth row", "\x0a\x0b", 6},
+      {"a run of the sixth row", "\x0a\x0b\xc3\x07", 6},
+      {"at a row's end", "", 5},
+      {"a run marker without its value", "\xc4", 5},
+      {"literals, then a run marker without its value", "\x0a\x0b\xc4", 6},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PictureDescriptor d;
+    ASSERT_EQ(Decode(Header(layout) + rows + c.tail, d), 0);
+    ASSERT_EQ(sunkRows.size(), c.rows);
+    EXPECT_EQ(sunkRows[4], Bytes(10, 5));
+    if (c.rows == 6) {
+      Bytes expected = cut;
+      if (c.tail.size() == 4) expected[2] = expected[3] = expected[4] = 7;
+      EXPECT_EQ(sunkRows[5], expected);
+    }
+  }
 }
 
 TEST_F(PcxReaderTest, DamagedFilesGiveTheirResults) {

@@ -369,6 +369,43 @@ TEST_F(PictureLoaderTest, RowsAnInterlacedGifLeavesOutAreColourZero) {
   }
 }
 
+// A PCX cut short in its third row: result 0, the rows the file holds, and
+// colour 0 below them, not the rows a buffer held before.
+TEST_F(PictureLoaderTest, RowsPastTheEndOfACutPcxAreColourZero) {
+  const uint16_t width = 16, height = 20;
+  std::string file(128, '\0');
+  file[0] = 10;
+  file[1] = 5;
+  file[2] = 1;
+  file[3] = 8;  // 8 bits in one plane, the header's 16 colours
+  file[8] = static_cast<char>(width - 1);
+  file[10] = static_cast<char>(height - 1);
+  file[65] = 1;
+  file[66] = static_cast<char>(width);
+  for (int i = 0; i < 48; ++i) file[16 + i] = static_cast<char>(i * 5);
+  // Two rows of value 3 and half of a third: eight literals.
+  file += "\xd0\x03\xd0\x03" + std::string(8, '\x03');
+  WriteHostFile(scratch.File("cut.pcx"), file);
+  FillStoreWithMarker();
+  ASSERT_EQ(LoadPicture("C:\\cut.pcx", false), PictureOk);
+  EXPECT_EQ(DecodedPictureRows(), 3u);
+  ASSERT_EQ(PictureStoreSize(), height * 4 * 2);
+  const int three = ColourSlotMap()[ByteColourMap()[3]];
+  const int zero = ColourSlotMap()[ByteColourMap()[0]];
+  ASSERT_NE(three, 0);
+  for (int y = 0; y < height; ++y) {
+    const std::vector<uint8_t> row = StoredRow(y, width);
+    for (int x = 0; x < width; ++x) {
+      const int expected = y < 2 || (y == 2 && x < 8) ? three : y == 2 ? zero : 0;
+      EXPECT_EQ(PlanarPixel(row, 2, x), expected) << "row " << y << " pixel " << x;
+    }
+  }
+  // A whole file says it gave every row.
+  WriteHostFile(scratch.File("whole.pcx"), file + std::string(8 + 17 * 16, '\x03'));
+  ASSERT_EQ(LoadPicture("C:\\whole.pcx", false), PictureOk);
+  EXPECT_EQ(DecodedPictureRows(), height);
+}
+
 TEST_F(PictureLoaderTest, FailuresBeforeTheConversionLeaveTheStoreAlone) {
   struct Case {
     const char* what;

@@ -481,6 +481,9 @@ TEST_F(TiffReaderTest, RefusedFilesAndLayouts) {
       {"several strips in a 16-bit table", {.rowsPerStrip = 1, .edit = sixteenBitTable}},
       {"floating point predictor", {.compression = 5, .edit = With({317, 3, 1, 3})}},
       {"rows longer than 65535 bytes", {.width = 30000, .samples = 3, .photometric = 2}},
+      // Sizes that do not fit 16 bits are refused, not cut to their low half.
+      {"a LONG width of 65541", {.edit = With({256, 4, 1, 65541})}},
+      {"a LONG height of 65540", {.edit = With({257, 4, 1, 65540})}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -501,9 +501,12 @@ def check_info(mrqtool, temp, pictures):
         result = reference.run(mrqtool, ['info', paths[name]], temp)
         lines = result.stdout.splitlines()
         reference.check(result.returncode == 0, 'info %s: exit %d' % (name, result.returncode))
+        # A 24-bit picture is shown in greys, which a note says.
+        notes = ['note'] if depth == '24' else []
         reference.check(lines[:7] == ['file=' + paths[name], 'format=' + fmt, 'width=101', 'height=37',
                                       'depth=' + depth, 'compression=' + text, 'result=0']
-                        and len(lines) == 8 and lines[7].startswith('reason='), 'info %s: %r' % (name, lines))
+                        and len(lines) == 8 + len(notes) and lines[7].startswith('reason=')
+                        and [line.split('=')[0] for line in lines[8:]] == notes, 'info %s: %r' % (name, lines))
 
 
 def corpus_files(corpus):
