@@ -25,8 +25,6 @@ namespace {
 constexpr int32_t InfiniteTenths = 2550;
 constexpr int32_t InfiniteWaitTenths = 25500;
 
-// A slide of the current pass got onto the screen.
-bool slideShown = false;
 // 1-based position in the list of the slide being shown, for the diagnosis.
 int slidePosition = 0;
 void (*slideObserver)(int markedPosition) = nullptr;
@@ -100,7 +98,6 @@ PassEnd PlayPresentation(bool cyclic) {
   if (TheSlideListView == nullptr || TheSlideListView->currentNode == nullptr) return PassEnd::Completed;
   ResetPreviousSlide();
   bool aborted = false;
-  slideShown = false;
   slidePosition = 0;
   int markedPosition = 0;
   for (SlideNode* node = FirstSlide; node != nullptr && !aborted; node = node->next) {
@@ -111,10 +108,12 @@ PassEnd PlayPresentation(bool cyclic) {
                         record.time, record.eraseEffect);
   }
   bool escInLastWait = FinishPresentation(aborted);
-  // Without a slide on the screen no slide's wait has listened for Esc: the
-  // last wait does, or a cyclic presentation of this kind could never end.
-  // A single pass ends anyway and leaves by the normal end.
-  if (cyclic && !slideShown && escInLastWait) aborted = true;
+  // In cyclic play an Esc in the wait after the last slide ends the show as
+  // in any other wait: otherwise it would only start the next pass, and a
+  // show of one slide (whose other wait is the first slide's wait of 0), or
+  // one that shows no slide at all, could never be stopped. A single pass
+  // ends anyway and leaves by the normal end.
+  if (cyclic && escInLastWait) aborted = true;
   return aborted ? PassEnd::Aborted : PassEnd::Completed;
 }
 
@@ -138,7 +137,6 @@ bool ShowSlide(const std::string& path, bool marked, uint16_t drawEffect, uint8_
       RunEraseEffect(PreviousEraseEffect, ScreenRect);
       SetScreenPalette(PicturePalette);
       RunDrawEffect(drawEffect, PictureRect());
-      slideShown = true;
     }
   }
   PreviousEraseEffect = eraseEffect;

@@ -466,6 +466,37 @@ TEST_F(PlaybackEndToEnd, ACyclicPresentationThatShowsNothingStillEndsWithEsc) {
   }
 }
 
+// An Esc in the wait after a pass's last slide ends cyclic play as it does in
+// any other wait, rather than starting the next pass.
+TEST_F(PlaybackEndToEnd, EscInTheWaitAfterTheLastSlideEndsCyclicPlay) {
+  AddPicture("A.PCX", MakePicture(640, 480, 1, PatternMono));
+  AddPicture("C.PCX", MakePicture(640, 480, 4, PatternC));
+  const struct {
+    const char* what;
+    std::vector<std::string> slides;
+    double esc;
+  } cases[] = {
+      // one slide: its only other wait is the first slide's wait of 0
+      {"one slide", {"A.PCX:time=3"}, 2.0},
+      // the Esc falls in the wait after C, the last slide of the first pass
+      {"two slides", {"A.PCX:time=2", "C.PCX:time=3"}, 4.0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(scratch.File("frames"));
+    MakePresentation(c.slides);
+    ProgramRun run = PlayRecorded(Seconds(c.esc) + " key Esc\n", {"c"});
+    ASSERT_EQ(run.exitCode, 0) << "timed out, or failed: " << run.err;
+    EXPECT_EQ(run.err.find("no input"), std::string::npos) << run.err;
+    EXPECT_TRUE(BothTemporaryFilesLeft()) << "ended by Esc";
+    std::vector<Frame> frames = RecordedFrames();
+    ASSERT_FALSE(frames.empty());
+    // The pass ends as specified, with the last erase; no next pass is drawn.
+    EXPECT_LT(frames.back().ms, static_cast<uint64_t>(c.esc * 1000) + 1000) << "the show went on after the Esc";
+    EXPECT_EQ(CompareImages(BlackScreen(480), Snapshot("exit.png")), "");
+  }
+}
+
 TEST_F(PlaybackEndToEnd, APictureMissingFromItsDirectoryIsTakenFromTheCurrentOne) {
   RgbImage a = AddPicture("A.PCX", MakePicture(100, 50, 1, PatternMono));
   MakePresentation({"--dir", "C:\\NOWHERE\\", "A.PCX:time=2"});
