@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/dos/dos_file.h"
 #include "platform/dos/dos_process.h"
 #include "platform/dos/file_lock.h"
 #include "platform/dos/memory_arena.h"
@@ -65,8 +66,16 @@ void SetPassObserver(bool (*another)(int passesEnded)) { passObserver = another;
 void LockTemporaryFiles() {
   for (const char* name : {"picture.tmp", "restore.tmp"}) {
     std::string path = TempDirectory + name;
-    if (LockTemporaryFile(path) == LockResult::HeldElsewhere) {
-      ReportError(path + " is in use by another program; give this one a temporary folder of its own (TEMP)");
+    std::string owner;
+    LockResult lock = LockTemporaryFile(path, &owner);
+    if (lock == LockResult::HeldElsewhere) {
+      ReportError("the temporary file " + DosPathWithHost(path) +
+                  " is in use by another program; give this one a temporary folder of its own (TEMP)");
+      DosExit(1);
+    }
+    if (lock == LockResult::NotOwned) {
+      ReportError("the temporary file " + DosPathWithHost(path) + " belongs to " + owner +
+                  ", who could read or change it; give this program a temporary folder of its own (TEMP)");
       DosExit(1);
     }
   }
