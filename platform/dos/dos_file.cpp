@@ -384,7 +384,8 @@ uint16_t DosFileSize(DosHandle handle, uint32_t* size) {
   if (file == nullptr) return HandleError(handle);
   struct stat info;
   if (fstat(file->descriptor, &info) != 0) return DosAccessDenied;
-  *size = static_cast<uint32_t>(info.st_size);
+  // DOS sizes are 32-bit: a larger host file reports the largest, not its low bits.
+  *size = info.st_size > static_cast<off_t>(UINT32_MAX) ? UINT32_MAX : static_cast<uint32_t>(info.st_size);
   return DosOk;
 }
 

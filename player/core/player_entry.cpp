@@ -63,6 +63,23 @@ std::string UpperCaseLetters(std::string text) {
 
 void SetPassObserver(bool (*another)(int passesEnded)) { passObserver = another; }
 
+void RequirePresentationThePlayerHolds() {
+  // The slide list counts its nodes, the blank one with them, in 16 bits.
+  constexpr uint32_t MostRecords = 32766;
+  const std::string name = PresentationPath.substr(0, PresentationNameCapacity);
+  DosHandle handle = NoDosHandle;
+  if (name.empty() || DosOpen(name, DosOpenMode::Read, &handle) != DosOk) return;  // refused by the load
+  uint32_t size = 0;
+  uint16_t error = DosFileSize(handle, &size);
+  DosClose(handle);
+  if (error == DosOk && size > MostRecords * SlideRecordSize) {
+    ReportError("the presentation " + name + " holds " + std::to_string(size) + " bytes, more than the " +
+                std::to_string(MostRecords) + " slides of " + std::to_string(SlideRecordSize) +
+                " bytes the player can hold");
+    DosExit(2);
+  }
+}
+
 void LockTemporaryFiles() {
   for (const char* name : {"picture.tmp", "restore.tmp"}) {
     std::string path = TempDirectory + name;
@@ -137,7 +154,10 @@ void RunPlayer() {
     TextWriteLine();
     DosExit(1);
   }
-  if (PresentationPath != "/m") LockTemporaryFiles();
+  if (PresentationPath != "/m") {
+    RequirePresentationThePlayerHolds();
+    LockTemporaryFiles();
+  }
   if (EnterGraphics(adapter) != GraphOk) ExitWithMessage(EndNoGraphicsDriver);
 
   SetUpDirectories();

@@ -507,6 +507,29 @@ TEST_F(PlaybackEndToEnd, APictureMissingFromItsDirectoryIsTakenFromTheCurrentOne
   EXPECT_EQ(CompareImages(expected, Snapshot("shown.png")), "");
 }
 
+// The slide list counts its nodes, the blank one with them, in 16 bits: a
+// presentation of more records than that is refused with one line, exit 2;
+// one of exactly as many plays.
+TEST_F(PlaybackEndToEnd, APresentationLargerThanTheSlideListCanCountIsRefused) {
+  const size_t most = 32766;
+  const struct {
+    size_t records;
+    int exitCode;
+  } cases[] = {{most, 0}, {most + 1, 2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.records);
+    std::filesystem::remove(scratch.File("exit.png"));
+    WriteHostFile(scratch.File("SHOW.MRQ"), std::string(c.records * 89, '\0'));  // unmarked slides
+    ProgramRun run = Play("", {}, {{"MRQ_MEMORY", "8000000"}});
+    EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
+    if (c.exitCode == 2) {
+      EXPECT_NE(run.err.find("more than the 32766 slides"), std::string::npos) << run.err;
+      EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+      EXPECT_FALSE(HostFileExists(scratch.File("exit.png"))) << "ended before graphics mode";
+    }
+  }
+}
+
 // A show whose first slide waits 2550 s, on the real clock, in a process of its
 // own: with stdout and stderr to a pipe and stdin from /dev/null, or with all
 // three on a terminal of its own (a pseudo-terminal whose other end is kept
