@@ -3,6 +3,7 @@
 #include "platform/dos/dos_clock.h"
 #include "platform/dos/dos_file.h"
 #include "platform/dos/dos_process.h"
+#include "player/base/directories.h"
 #include "player/base/palettes.h"
 #include "player/base/slide_list.h"
 #include "player/display/drawing.h"
@@ -55,6 +56,14 @@ bool ButtonDown(uint8_t mouseAction) {
 size_t FileNameStart(const std::string& path) {
   size_t at = path.find_last_of("\\/:");
   return at == std::string::npos ? 0 : at + 1;
+}
+
+// A slide's path taken from the presentation file's folder: the whole path
+// when it is relative (no drive, not from a root), else its file name.
+std::string PresentationFolderPath(const std::string& path) {
+  const std::string folder = PresentationPath.substr(0, FileNameStart(PresentationPath));
+  bool absolute = (!path.empty() && (path[0] == '\\' || path[0] == '/')) || (path.size() >= 2 && path[1] == ':');
+  return folder + (absolute ? path.substr(FileNameStart(path)) : path);
 }
 
 // The screen rectangle of the stored picture: centred, its left edge on a
@@ -124,6 +133,14 @@ bool ShowSlide(const std::string& path, bool marked, uint16_t drawEffect, uint8_
   if (result != PictureOk) {
     std::string secondPath = PictureName().substr(0, FileNameStart(PictureName())) + path.substr(FileNameStart(path));
     if (LoadPicture(secondPath, false) == PictureOk) result = PictureOk;
+    // A show folder that was moved or copied, or played from another current
+    // folder: the picture beside the presentation, in the slide's directory
+    // when that is relative, else by its name alone.
+    std::string thirdPath = PresentationFolderPath(path);
+    if (result != PictureOk && thirdPath != path && thirdPath != secondPath &&
+        LoadPicture(thirdPath, false) == PictureOk) {
+      result = PictureOk;
+    }
   }
   bool loaded = result == PictureOk;
   if (!loaded) {

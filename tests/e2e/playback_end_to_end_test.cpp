@@ -174,7 +174,7 @@ class PlaybackEndToEnd : public ::testing::Test {
     env["MRQ_SCRIPT"] = scratch.File("input.script");
     env["MRQ_DRIVE_C"] = scratch.path();
     env["TEMP"] = "C:\\TMP";
-    std::vector<std::string> args{"SHOW.MRQ"};
+    std::vector<std::string> args{presentation};
     args.insert(args.end(), extraArgs.begin(), extraArgs.end());
     // The timeout turns a show that never ends into a failure.
     args.insert(args.begin(), {"20", std::string(MRQ_BIN_DIR) + "/mrq"});
@@ -225,7 +225,22 @@ class PlaybackEndToEnd : public ::testing::Test {
   }
 
   ScratchFolder scratch;
+  std::string presentation = "SHOW.MRQ";  // as Play gives it to the player
 };
+
+// One 89-byte slide record: marked, draw and erase effect 1.
+std::string SlideRecordBytes(const std::string& name, const std::string& directory, uint8_t time) {
+  std::string record(89, '\0');
+  record[0] = static_cast<char>(name.size());
+  record.replace(1, name.size(), name);
+  record[13] = 1;
+  record[14] = 1;
+  record[16] = static_cast<char>(time);
+  record[17] = 1;
+  record[19] = static_cast<char>(directory.size());
+  record.replace(20, directory.size(), directory);
+  return record;
+}
 
 uint8_t PatternA(int x, int y) { return static_cast<uint8_t>(((x + 2 * y) / 24 + y / 60) % 16); }
 uint8_t PatternC(int x, int y) { return static_cast<uint8_t>(((3 * x + y) / 32) % 16); }
@@ -505,6 +520,31 @@ TEST_F(PlaybackEndToEnd, APictureMissingFromItsDirectoryIsTakenFromTheCurrentOne
   RgbImage expected = BlackScreen(480);
   Paste(expected, a, 264, 214);
   EXPECT_EQ(CompareImages(expected, Snapshot("shown.png")), "");
+}
+
+// A show folder played from another current folder, or moved elsewhere:
+// when neither the slide's path nor the bare name in the current folder
+// holds the picture, it is taken from the presentation's folder, with the
+// slide's directory when that is relative.
+TEST_F(PlaybackEndToEnd, AShowFolderPlaysFromAnyCurrentFolderAndWhereverItWasMoved) {
+  std::filesystem::create_directories(scratch.File("show/pics"));
+  std::filesystem::create_directories(scratch.File("moved"));
+  RgbImage a = AddPicture("A.PCX", MakePicture(100, 50, 1, PatternMono));
+  std::filesystem::copy_file(scratch.File("A.PCX"), scratch.File("show/pics/A.PCX"));
+  std::filesystem::copy_file(scratch.File("A.PCX"), scratch.File("moved/A.PCX"));
+  std::filesystem::remove(scratch.File("A.PCX"));  // not in the current folder
+  WriteHostFile(scratch.File("show/SHOW.MRQ"), SlideRecordBytes("A.PCX", "pics\\", 2));
+  WriteHostFile(scratch.File("moved/SHOW.MRQ"), SlideRecordBytes("A.PCX", "C:\\OLD\\PLACE\\", 2));
+  RgbImage expected = BlackScreen(480);
+  Paste(expected, a, 264, 214);
+  for (const char* shown : {"show\\SHOW.MRQ", "moved\\SHOW.MRQ", "C:\\show\\SHOW.MRQ"}) {
+    SCOPED_TRACE(shown);
+    presentation = shown;
+    ProgramRun run = Play("1.5 snapshot " + scratch.File("shown.png") + "\n");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err.find("skipped"), std::string::npos) << run.err;
+    EXPECT_EQ(CompareImages(expected, Snapshot("shown.png")), "");
+  }
 }
 
 // The slide list counts its nodes, the blank one with them, in 16 bits: a
