@@ -65,6 +65,7 @@ void RemoveRunFolder() {
   if (runFolder.empty()) return;
   RemoveFolder(runFolder);
   runFolder.clear();
+  unsetenv("TEMP");  // set by the start, which found it unset
   MutableMachine().drives.erase(runDrive);
   runDrive = 0;
 }
@@ -72,6 +73,7 @@ void RemoveRunFolder() {
 }  // namespace
 
 void StartRunFolder() {
+  RemoveRunFolder();  // one of an earlier start in this process
   const std::string base = Machine().privateTemp;
   if (base.empty() || !Unset("TEMP") || !Unset("TMP")) return;
   struct stat info;
