@@ -461,15 +461,6 @@ bool PositionOfByte(unsigned char byte, PcKey* position, uint8_t* modifiers) {
   return true;
 }
 
-// The text-mode read's key for Alt with a key position: character 0 and a
-// scan code, which for the digit row is the position's plus 76h.
-uint16_t AltKey(PcKey position) {
-  uint8_t scanCode = position.scanCode;
-  if (scanCode >= 0x02 && scanCode <= 0x0D) scanCode = static_cast<uint8_t>(scanCode + 0x76);
-  if (position == TabPosition) scanCode = 0xA5;
-  return uint16_t{scanCode} << 8;
-}
-
 size_t DecodeUtf8(std::string_view bytes, bool complete, TerminalKey* key) {
   unsigned char lead = static_cast<unsigned char>(bytes[0]);
   size_t length = (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3 : (lead & 0xF8) == 0xF0 ? 4 : 1;
@@ -674,7 +665,6 @@ size_t DecodeTerminalInput(std::string_view bytes, bool complete, TerminalKey* k
   if (PositionOfByte(static_cast<unsigned char>(bytes[1]), &position, &modifiers) && bytes[1] != 0x1B) {
     key->position = position;
     key->modifiers = static_cast<uint8_t>(modifiers | TerminalAlt);
-    key->bios = (modifiers & TerminalCtrl) ? uint16_t{0} : AltKey(position);
     return 2;
   }
   SetLoneEsc(key);  // Esc followed by another Esc or a character no key gives: two keys
@@ -682,6 +672,12 @@ size_t DecodeTerminalInput(std::string_view bytes, bool complete, TerminalKey* k
 }
 
 size_t DecodeTerminalKey(std::string_view bytes, bool complete, uint16_t* key) {
+  // Esc before an ordinary key stays two keys here: a text program's answer
+  // typed after an Esc, or read from a file, is that key itself.
+  if (bytes.size() >= 2 && bytes[0] == 0x1B && bytes[1] != '[' && bytes[1] != 'O') {
+    *key = 0x1B;
+    return 1;
+  }
   TerminalKey decoded;
   size_t used = DecodeTerminalInput(bytes, complete, &decoded);
   *key = decoded.bios;

@@ -67,7 +67,9 @@ size_t DecodeTerminalKey(std::string_view bytes, bool complete, uint16_t* key);
 // a key (Alt) are taken apart, and the Linux console's forms ("ESC [[A" is
 // F1, its F13 to F20 are Shift-F3 to Shift-F10) are read too. The position's
 // scan code is 0 for a character that no key gives (text beyond ASCII);
-// bios is what DecodeTerminalKey gives (0 for Ctrl with Alt and a key).
+// bios is what DecodeTerminalKey gives, except for Esc before an ordinary
+// key: DecodeTerminalKey keeps that as two keys, this takes it as the key
+// with Alt (bios 0).
 constexpr uint8_t TerminalShift = 1, TerminalCtrl = 2, TerminalAlt = 4;
 struct TerminalKey {
   uint16_t bios = 0;

@@ -56,7 +56,7 @@ TEST(TextScreenTest, TerminalBytesBecomeBiosKeys) {
       {"\0", 1, false, 1, 0x0300},      // Ctrl-@ is an extended key on the PC
       {"\x1b", 1, false, 0, 0},         // may be the start of a sequence
       {"\x1b", 1, true, 1, 0x1B},       // nothing followed: Esc
-      {"\x1bx", 2, false, 2, 0x2D00},   // Alt-x, as terminals send it
+      {"\x1bx", 2, false, 1, 0x1B},     // Esc, then x on its own
       {"\x1b\x1b", 2, false, 1, 0x1B},  // Esc, then another
       {"\x1b[A", 3, false, 3, 0x4800},
       {"\x1bOB", 3, false, 3, 0x5000},  // application cursor mode
@@ -78,7 +78,6 @@ TEST(TextScreenTest, TerminalBytesBecomeBiosKeys) {
       {"\x1b[[B", 4, false, 4, 0x3C00},     // the Linux console's F2
       {"\x1b[[", 3, false, 0, 0},
       {"\x1b[28~", 5, false, 5, 0x5800},    // the Linux console's F15: Shift-F5
-      {"\x1b" "1", 2, false, 2, 0x7800},       // Alt-1
       {"\x1b[Ax", 4, false, 3, 0x4800},     // one key at a time
       {"\x1b[", 2, false, 0, 0},
       {"\x1b[1;5", 5, false, 0, 0},
