@@ -195,6 +195,9 @@ uint16_t OpenHost(const std::string& dosPath, int flags, mode_t mode, bool tempo
   // A temporary file may lie in a shared folder: never through a link. No
   // file is opened in blocking mode, so that a FIFO cannot hang the program.
   flags |= O_CLOEXEC | O_NONBLOCK | (temporary ? O_NOFOLLOW : 0);
+  // A temporary file is emptied only once it is known to be this user's own.
+  const bool truncate = temporary && (flags & O_TRUNC) != 0;
+  if (truncate) flags &= ~O_TRUNC;
   // A path that exists as written is the one the case-insensitive lookup
   // would find, so it is tried first (without creating anything); only when
   // that fails are the folders searched.
@@ -210,9 +213,19 @@ uint16_t OpenHost(const std::string& dosPath, int flags, mode_t mode, bool tempo
     close(descriptor);
     return DosAccessDenied;
   }
+  // A temporary file is private: one of another user (planted in a shared
+  // folder) is never used, nor one whose mode cannot be made 0600.
+  if (temporary && (info.st_uid != geteuid() ||
+                    ((info.st_mode & 07777) != 0600 && fchmod(descriptor, 0600) != 0))) {
+    close(descriptor);
+    return DosAccessDenied;
+  }
+  if (truncate && ftruncate(descriptor, 0) != 0) {
+    close(descriptor);
+    return DosAccessDenied;
+  }
   // F_SETFL takes only the status flags: the file stays as opened, blocking.
   fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK);
-  if (temporary && (info.st_mode & 07777) != 0600) fchmod(descriptor, 0600);
   if (slot == state.descriptors.size()) state.descriptors.emplace_back();
   state.descriptors[slot] = {descriptor, 0};
   *handle = static_cast<DosHandle>(slot) + FirstHandle;
@@ -371,7 +384,8 @@ uint16_t DosFileSize(DosHandle handle, uint32_t* size) {
   if (file == nullptr) return HandleError(handle);
   struct stat info;
   if (fstat(file->descriptor, &info) != 0) return DosAccessDenied;
-  *size = static_cast<uint32_t>(info.st_size);
+  // DOS sizes are 32-bit: a larger host file reports the largest, not its low bits.
+  *size = info.st_size > static_cast<off_t>(UINT32_MAX) ? UINT32_MAX : static_cast<uint32_t>(info.st_size);
   return DosOk;
 }
 
@@ -467,6 +481,11 @@ void RequireCurrentFolderOnDrive() {
                "MRQ_DRIVE_<L>) to a folder that holds it\n",
                ProgramName(), folder.c_str());
   std::exit(2);
+}
+
+std::string DosPathWithHost(const std::string& dosPath) {
+  std::string host = HostPath(dosPath);
+  return host.empty() ? dosPath : dosPath + " (" + Utf8ToKamenicky(host) + ")";
 }
 
 std::string MakePrivateTempFolder() {

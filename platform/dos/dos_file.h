@@ -95,6 +95,11 @@ std::string CurrentFolderOutsideDrives();
 // set, and exits with code 2.
 void RequireCurrentFolderOnDrive();
 
+// A DOS path for messages, with the host file it stands for, since the drive
+// letters are the emulated PC's own: "T:\\picture.tmp (/run/user/1000/mrq/
+// run-x/picture.tmp)". The path alone when no host file can be named.
+std::string DosPathWithHost(const std::string& dosPath);
+
 // A private folder for a program's own temporary files: a new host folder
 // of mode 0700 under TMPDIR (else /tmp), reachable through a drive (a free
 // letter is given to it when none reaches it, or when its DOS form would be

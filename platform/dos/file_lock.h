@@ -5,11 +5,17 @@
 
 #include <string>
 
-enum class LockResult { Locked, HeldElsewhere, Unavailable };
+enum class LockResult { Locked, HeldElsewhere, NotOwned, Unavailable };
 
 // Opens the file (creating it with mode 0600 when missing, never through a
 // symbolic link, its contents kept) and takes an exclusive lock that lasts
 // until the program ends. HeldElsewhere when another process holds it;
-// Unavailable when the file cannot be opened (the caller goes on without the
-// lock, and its own use of the file fails as it would have).
-LockResult LockTemporaryFile(const std::string& dosPath);
+// NotOwned when the file (or a link in its place) belongs to another user,
+// who could read or change what the program writes there: *owner then names
+// that user ("nobody (uid 65534)"). Unavailable when the file cannot be
+// opened (the caller goes on without the lock, and its own use of the file
+// fails as it would have).
+LockResult LockTemporaryFile(const std::string& dosPath, std::string* owner);
+
+// "nobody (uid 65534)": the user of a uid, for messages.
+std::string UserDescription(unsigned uid);

@@ -21,7 +21,8 @@ MachineConfig& Config() {
 // The variables the settings are read from; a drive is MRQ_DRIVE_ and a letter.
 constexpr const char* KnownVariables[] = {"MRQ_VIDEO",  "MRQ_ADAPTER", "MRQ_MEMORY",    "MRQ_CLOCK",
                                           "MRQ_SCRIPT", "MRQ_RECORD",  "MRQ_QUIET",     "MRQ_DRIVE_<L>",
-                                          "MRQ_MOUSE",  "MRQ_SCALE",   "MRQ_FULLSCREEN", "MRQ_VIDEO_RATE"};
+                                          "MRQ_MOUSE",  "MRQ_SCALE",   "MRQ_FULLSCREEN", "MRQ_VIDEO_RATE",
+                                          "MRQ_PRIVATE_TEMP"};
 
 bool IsKnownVariable(const std::string& name) {
   if (name.compare(0, 10, "MRQ_DRIVE_") == 0) return true;  // a bad letter is an error of its own
@@ -127,6 +128,8 @@ bool ParseMachineConfig(const std::map<std::string, std::string>& variables,
       }
     } else if (name == "MRQ_SCRIPT") {
       parsed.scriptPath = value;
+    } else if (name == "MRQ_PRIVATE_TEMP") {
+      if (!ExistingFolder(value, &parsed.privateTemp)) return Fail(error, name, value, "an existing folder");
     } else if (name == "MRQ_RECORD") {
       if (!ExistingFolder(value, &parsed.recordFolder)) return Fail(error, name, value, "an existing folder");
     } else if (name.compare(0, 10, "MRQ_DRIVE_") == 0) {

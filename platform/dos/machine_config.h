@@ -19,6 +19,7 @@ struct MachineConfig {
   std::string virtualStart = "1994-05-15T10:00:00";  // start of the virtual clock
   std::string scriptPath;           // MRQ_SCRIPT, empty when none
   std::string recordFolder;         // MRQ_RECORD, empty when none
+  std::string privateTemp;          // MRQ_PRIVATE_TEMP: folder of the per-run temporary folders
   bool quiet = false;               // MRQ_QUIET=1: no diagnostic lines on stderr
   std::map<char, std::string> drives = {{'C', "/"}};  // host folders: absolute, no trailing '/'
   bool mousePresent = true;

@@ -1,10 +1,15 @@
 #include "platform/dos/script.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <sstream>
-#include <unistd.h>
 
 #include "platform/dos/dos_clock.h"
 #include "platform/dos/dos_process.h"
@@ -240,6 +245,35 @@ std::string Absolute(const std::string& path) {
   return std::string(cwd) + "/" + path;
 }
 
+// Reads the script whole into text; what is wrong otherwise. Only a regular
+// file of at most MostScriptBytes is read, so that a device or a FIFO
+// (opened without waiting for a writer) cannot make the program wait or
+// grow without end.
+std::string ReadScriptFile(const std::string& path, std::string* text) {
+  int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return std::strerror(errno);
+  struct stat info;
+  std::string problem;
+  if (fstat(fd, &info) != 0) {
+    problem = std::strerror(errno);
+  } else if (!S_ISREG(info.st_mode)) {
+    problem = "not a regular file";
+  } else if (info.st_size > static_cast<off_t>(MostScriptBytes)) {
+    problem = "larger than " + std::to_string(MostScriptBytes) + " bytes";
+  }
+  char chunk[4096];
+  while (problem.empty()) {
+    ssize_t got = read(fd, chunk, sizeof chunk);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) problem = std::strerror(errno);
+    if (got <= 0) break;
+    text->append(chunk, static_cast<size_t>(got));
+    if (text->size() > MostScriptBytes) problem = "larger than " + std::to_string(MostScriptBytes) + " bytes";
+  }
+  close(fd);
+  return problem;
+}
+
 }  // namespace
 
 bool ParseScript(const std::string& text, Script* script, int* badLine, std::string* reason) {
@@ -267,16 +301,9 @@ void StartScript() {
   const std::string& path = Machine().scriptPath;
   if (path.empty()) return;
   std::string text;
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  bool readable = file != nullptr;
-  if (readable) {
-    char chunk[4096];
-    while (size_t got = std::fread(chunk, 1, sizeof chunk, file)) text.append(chunk, got);
-    readable = std::ferror(file) == 0;
-    std::fclose(file);
-  }
-  if (!readable) {
-    std::fprintf(stderr, "%s: MRQ_SCRIPT: cannot read '%s'\n", ProgramName(), path.c_str());
+  std::string problem = ReadScriptFile(path, &text);
+  if (!problem.empty()) {
+    std::fprintf(stderr, "%s: MRQ_SCRIPT: cannot read '%s': %s\n", ProgramName(), path.c_str(), problem.c_str());
     std::exit(2);
   }
   int badLine = 0;

@@ -32,8 +32,13 @@ struct Script {
 // number and a reason.
 bool ParseScript(const std::string& text, Script* script, int* badLine, std::string* reason);
 
+// The largest script read: a line an event, far more than any run needs.
+constexpr size_t MostScriptBytes = 4 << 20;
+
 // Start-up step: loads MRQ_SCRIPT when set; a malformed or unreadable script
-// ends the program with exit code 2 and the line number on stderr. Snapshot
+// (also one that is not a regular file, or larger than MostScriptBytes) ends
+// the program with exit code 2 and one line on stderr (the line number of a
+// malformed line). Snapshot
 // paths are made absolute from the host's current folder.
 void StartScript();
 

@@ -300,7 +300,8 @@ bool InputGone() { return screen.inputEnded && screen.input.empty(); }
 
 // --- Key decoding ----------------------------------------------------------
 
-// Scan codes of the extended keys with no modifier, Shift, Ctrl and Alt.
+// Scan codes of the extended keys with no modifier, Shift, Ctrl and Alt, as
+// the DOS text-mode key read gives them (character 0, then the scan code).
 struct ExtendedKey {
   uint8_t plain, shift, ctrl, alt;
 };
@@ -317,16 +318,29 @@ constexpr ExtendedKey ExtendedKeys[] = {
     {0x41, 0x5A, 0x64, 0x6E}, {0x42, 0x5B, 0x65, 0x6F}, {0x43, 0x5C, 0x66, 0x70},
     {0x44, 0x5D, 0x67, 0x71}, {0x85, 0x87, 0x89, 0x8B}, {0x86, 0x88, 0x8A, 0x8C},
 };
+// The key positions of the same keys: the cursor block is the grey one
+// (E0-prefixed), the function keys F1 to F10, then F11 and F12.
+constexpr PcKey ExtendedPositions[] = {
+    {0x48, true}, {0x50, true}, {0x4D, true}, {0x4B, true}, {0x47, true}, {0x4F, true},
+    {0x49, true}, {0x51, true}, {0x52, true}, {0x53, true}, {0x3B, false}, {0x3C, false},
+    {0x3D, false}, {0x3E, false}, {0x3F, false}, {0x40, false}, {0x41, false}, {0x42, false},
+    {0x43, false}, {0x44, false}, {0x57, false}, {0x58, false},
+};
+constexpr PcKey EscPosition{0x01, false}, BackspacePosition{0x0E, false}, TabPosition{0x0F, false};
+constexpr PcKey EnterPosition{0x1C, false}, SpacePosition{0x39, false};
 constexpr uint8_t ShiftTabScanCode = 0x0F;
 constexpr uint8_t CtrlAtScanCode = 0x03;
 
-// The BIOS key of an extended key under the xterm modifier parameter
-// (1 + Shift 1, Alt 2, Ctrl 4); Alt wins over Ctrl, Ctrl over Shift.
-uint16_t ExtendedKeyCode(int index, int modifier) {
-  const ExtendedKey& key = ExtendedKeys[index];
+// An extended key under the xterm modifier parameter (1 + Shift 1, Alt 2,
+// Ctrl 4); for the text-mode read Alt wins over Ctrl, Ctrl over Shift.
+void SetExtendedKey(int index, int modifier, TerminalKey* key) {
+  const ExtendedKey& codes = ExtendedKeys[index];
   int bits = modifier > 1 ? modifier - 1 : 0;
-  uint8_t scanCode = (bits & 2) ? key.alt : (bits & 4) ? key.ctrl : (bits & 1) ? key.shift : key.plain;
-  return uint16_t{scanCode} << 8;
+  uint8_t scanCode = (bits & 2) ? codes.alt : (bits & 4) ? codes.ctrl : (bits & 1) ? codes.shift : codes.plain;
+  key->bios = uint16_t{scanCode} << 8;
+  key->position = ExtendedPositions[index];
+  key->modifiers = static_cast<uint8_t>(((bits & 1) ? TerminalShift : 0) | ((bits & 4) ? TerminalCtrl : 0) |
+                                        ((bits & 2) ? TerminalAlt : 0));
 }
 
 // The key of the final byte of "ESC [ ... x" or "ESC O x", -1 for none.
@@ -346,8 +360,11 @@ int LetterKey(char final) {
   }
 }
 
-// The key of "ESC [ n ~", -1 for none.
-int TildeKey(int number) {
+// The key of "ESC [ n ~", -1 for none. The Linux console sends Shift with F3
+// to F10 as its F13 to F20 (25 to 34); *shifted is set for those. (Its
+// Shift-F1 and Shift-F2 are F11 and F12, which they cannot be told from.)
+int TildeKey(int number, bool* shifted) {
+  *shifted = false;
   switch (number) {
     case 1: case 7: return Home;
     case 2: return Ins;
@@ -358,12 +375,20 @@ int TildeKey(int number) {
     case 11: case 12: case 13: case 14: case 15: return F1 + number - 11;
     case 17: case 18: case 19: case 20: case 21: return F1 + 5 + number - 17;
     case 23: case 24: return F1 + 10 + number - 23;
+    case 25: case 26: *shifted = true; return F1 + 2 + number - 25;
+    case 28: case 29: *shifted = true; return F1 + 4 + number - 28;
+    case 31: case 32: case 33: case 34: *shifted = true; return F1 + 6 + number - 31;
     default: return -1;
   }
 }
 
+void SetLoneEsc(TerminalKey* key) {
+  key->bios = 0x1B;
+  key->position = EscPosition;
+}
+
 // "ESC [ params final": the first two parameters, 0 when absent.
-size_t DecodeCsi(std::string_view bytes, bool complete, uint16_t* key) {
+size_t DecodeCsi(std::string_view bytes, bool complete, TerminalKey* key) {
   size_t at = 2;
   int params[2] = {0, 0};
   int count = 0;
@@ -378,31 +403,75 @@ size_t DecodeCsi(std::string_view bytes, bool complete, uint16_t* key) {
   while (at < bytes.size() && bytes[at] >= 0x20 && bytes[at] <= 0x2F) ++at;
   if (at == bytes.size()) {
     if (!complete) return 0;
-    *key = 0x1B;  // cut short: a lone Esc
+    SetLoneEsc(key);  // cut short: a lone Esc
     return 1;
   }
   char final = bytes[at];
   if (final < 0x40 || final > 0x7E) return at;  // broken sequence: dropped
-  int index = final == '~' ? TildeKey(params[0]) : LetterKey(final);
+  bool shifted = false;
+  int index = final == '~' ? TildeKey(params[0], &shifted) : LetterKey(final);
   if (index >= 0) {
-    *key = ExtendedKeyCode(index, params[1]);
+    SetExtendedKey(index, shifted && params[1] <= 1 ? 2 : params[1], key);
   } else if (final == 'Z') {
-    *key = uint16_t{ShiftTabScanCode} << 8;
+    key->bios = uint16_t{ShiftTabScanCode} << 8;
+    key->position = TabPosition;
+    key->modifiers = TerminalShift;
   }
   return at + 1;
 }
 
-size_t DecodeUtf8(std::string_view bytes, bool complete, uint16_t* key) {
+// "ESC [ [ A" to "ESC [ [ E": F1 to F5 of the Linux console.
+size_t DecodeConsoleFunctionKey(std::string_view bytes, bool complete, TerminalKey* key) {
+  if (bytes.size() < 4) {
+    if (!complete) return 0;
+    SetLoneEsc(key);
+    return 1;
+  }
+  if (bytes[3] >= 'A' && bytes[3] <= 'E') SetExtendedKey(F1 + bytes[3] - 'A', 1, key);
+  return 4;
+}
+
+// The key position of a byte below 128 typed on the US layout, with the
+// modifiers it takes; false for a byte that no key gives.
+bool PositionOfByte(unsigned char byte, PcKey* position, uint8_t* modifiers) {
+  bool shifted = false;
+  *modifiers = 0;
+  switch (byte) {
+    case 0x08: case 0x7F: *position = BackspacePosition; return true;
+    case '\t': *position = TabPosition; return true;
+    case '\n': case '\r': *position = EnterPosition; return true;
+    case ' ': *position = SpacePosition; return true;
+    case 0x00: *position = PcKey{CtrlAtScanCode, false}; *modifiers = TerminalCtrl; return true;
+    default: break;
+  }
+  if (byte >= 1 && byte <= 26) {
+    char letter = static_cast<char>('a' + byte - 1);
+    *modifiers = TerminalCtrl;
+    return PcKeyFromName(std::string_view(&letter, 1), position, &shifted);
+  }
+  if (byte >= 0x1C && byte <= 0x1F) {
+    static constexpr char Keys[] = {'\\', ']', '6', '-'};  // Ctrl with these give 1Ch to 1Fh
+    *modifiers = TerminalCtrl;
+    return PcKeyFromName(std::string_view(&Keys[byte - 0x1C], 1), position, &shifted);
+  }
+  if (byte < 0x20 || byte > 0x7E) return false;
+  char character = static_cast<char>(byte);
+  if (!PcKeyFromName(std::string_view(&character, 1), position, &shifted)) return false;
+  if (shifted) *modifiers = TerminalShift;
+  return true;
+}
+
+size_t DecodeUtf8(std::string_view bytes, bool complete, TerminalKey* key) {
   unsigned char lead = static_cast<unsigned char>(bytes[0]);
   size_t length = (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3 : (lead & 0xF8) == 0xF0 ? 4 : 1;
-  *key = '?';
+  key->bios = '?';
   if (length == 1) return 1;
   if (bytes.size() < length) return complete ? 1 : 0;
   for (size_t i = 1; i < length; ++i) {
     if ((static_cast<unsigned char>(bytes[i]) & 0xC0) != 0x80) return 1;
   }
   std::string kamenicky = Utf8ToKamenicky(bytes.substr(0, length));
-  if (!kamenicky.empty()) *key = static_cast<unsigned char>(kamenicky[0]);
+  if (!kamenicky.empty()) key->bios = static_cast<unsigned char>(kamenicky[0]);
   return length;
 }
 
@@ -563,31 +632,54 @@ std::string AttributeSgr(uint8_t attribute) {
   return sgr + "m";
 }
 
-size_t DecodeTerminalKey(std::string_view bytes, bool complete, uint16_t* key) {
-  *key = 0;
+size_t DecodeTerminalInput(std::string_view bytes, bool complete, TerminalKey* key) {
+  *key = TerminalKey{};
   if (bytes.empty()) return 0;
   unsigned char first = static_cast<unsigned char>(bytes[0]);
   if (first >= 0x80) return DecodeUtf8(bytes, complete, key);
   if (first != 0x1B) {
-    *key = first == 0x7F ? 8 : first == '\n' ? 13 : first == 0 ? uint16_t{CtrlAtScanCode} << 8 : first;
+    key->bios = first == 0x7F ? 8 : first == '\n' ? 13 : first == 0 ? uint16_t{CtrlAtScanCode} << 8 : first;
+    PositionOfByte(first, &key->position, &key->modifiers);
     return 1;
   }
   if (bytes.size() == 1) {
     if (!complete) return 0;
-    *key = 0x1B;
+    SetLoneEsc(key);
     return 1;
   }
+  if (bytes[1] == '[' && bytes.size() >= 3 && bytes[2] == '[') return DecodeConsoleFunctionKey(bytes, complete, key);
   if (bytes[1] == '[') return DecodeCsi(bytes, complete, key);
   if (bytes[1] == 'O') {
     if (bytes.size() == 2) {
       if (!complete) return 0;
-      *key = 0x1B;
+      SetLoneEsc(key);
       return 1;
     }
     int index = LetterKey(bytes[2]);
-    if (index >= 0) *key = ExtendedKeyCode(index, 1);
+    if (index >= 0) SetExtendedKey(index, 1, key);
     return 3;
   }
-  *key = 0x1B;  // Esc followed by an ordinary key: two keys
+  // Esc before a key is how terminals send that key with Alt (Meta).
+  PcKey position;
+  uint8_t modifiers = 0;
+  if (PositionOfByte(static_cast<unsigned char>(bytes[1]), &position, &modifiers) && bytes[1] != 0x1B) {
+    key->position = position;
+    key->modifiers = static_cast<uint8_t>(modifiers | TerminalAlt);
+    return 2;
+  }
+  SetLoneEsc(key);  // Esc followed by another Esc or a character no key gives: two keys
   return 1;
+}
+
+size_t DecodeTerminalKey(std::string_view bytes, bool complete, uint16_t* key) {
+  // Esc before an ordinary key stays two keys here: a text program's answer
+  // typed after an Esc, or read from a file, is that key itself.
+  if (bytes.size() >= 2 && bytes[0] == 0x1B && bytes[1] != '[' && bytes[1] != 'O') {
+    *key = 0x1B;
+    return 1;
+  }
+  TerminalKey decoded;
+  size_t used = DecodeTerminalInput(bytes, complete, &decoded);
+  *key = decoded.bios;
+  return used;
 }

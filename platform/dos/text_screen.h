@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/dos/pc_keys.h"
+
 // Start-up step: notes whether stdout and stdin are terminals, puts a terminal
 // stdin into raw mode (no echo, no line editing) and installs the Ctrl-C
 // (Ctrl-Break) handling. The terminal is restored by DosExit and on SIGTERM,
@@ -57,6 +59,24 @@ std::string AttributeSgr(uint8_t attribute);
 // A lone Esc is the Esc key; byte 127 is Backspace; LF is Enter; UTF-8 text
 // becomes its Kamenicky character ('?' when it has none).
 size_t DecodeTerminalKey(std::string_view bytes, bool complete, uint16_t* key);
+
+// The same decoding, giving also the key position a person pressed for it on
+// the US layout and the modifiers held around it, so that the emulated
+// keyboard can be typed on as from a window: the cursor block is its grey
+// keys, xterm's modifier parameters ("ESC [1;5B" is Ctrl-Down) and Esc before
+// a key (Alt) are taken apart, and the Linux console's forms ("ESC [[A" is
+// F1, its F13 to F20 are Shift-F3 to Shift-F10) are read too. The position's
+// scan code is 0 for a character that no key gives (text beyond ASCII);
+// bios is what DecodeTerminalKey gives, except for Esc before an ordinary
+// key: DecodeTerminalKey keeps that as two keys, this takes it as the key
+// with Alt (bios 0).
+constexpr uint8_t TerminalShift = 1, TerminalCtrl = 2, TerminalAlt = 4;
+struct TerminalKey {
+  uint16_t bios = 0;
+  PcKey position;
+  uint8_t modifiers = 0;  // TerminalShift | TerminalCtrl | TerminalAlt
+};
+size_t DecodeTerminalInput(std::string_view bytes, bool complete, TerminalKey* key);
 
 // Test start-up in place of StartTextScreen: output goes to sink, as to an
 // ANSI terminal or as plain lines, and the keys are the given bytes as if

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <deque>
 #include <string>
 
 #include "platform/devices/bios_keyboard.h"
@@ -127,6 +128,7 @@ struct HostInput {
   uint64_t stageMs = 0;        // emulated time of its last stage
   bool terminal = false;       // stdin is a terminal
   std::string terminalBytes;   // read from it, not yet decoded
+  std::deque<TerminalKey> terminalKeys;  // decoded, waiting for the key being typed
   int64_t incompleteSinceUs = -1;
   int64_t terminalReadUs = -1;
 };
@@ -199,18 +201,18 @@ void ReadTerminalKeys() {
   }
   while (!host.terminalBytes.empty()) {
     bool complete = host.incompleteSinceUs >= 0 && now - host.incompleteSinceUs >= SequenceWaitUs;
-    uint16_t key = 0;
-    size_t used = DecodeTerminalKey(host.terminalBytes, complete, &key);
+    TerminalKey key;
+    size_t used = DecodeTerminalInput(host.terminalBytes, complete, &key);
     if (used == 0) {
       if (host.incompleteSinceUs < 0) host.incompleteSinceUs = now;
       return;
     }
     host.incompleteSinceUs = -1;
     host.terminalBytes.erase(0, used);
-    if (key == 3) {
+    if (key.bios == 3) {
       breakSignal = SIGINT;  // Ctrl-C that came as a byte
-    } else if (key != 0) {
-      StoreBiosKey(key);
+    } else if (key.position.scanCode != 0 || key.bios != 0) {
+      host.terminalKeys.push_back(key);
     }
   }
 }
@@ -252,18 +254,37 @@ bool ContinueTyping(uint64_t now) {
   return true;
 }
 
+// A key typed with modifiers held around it, in the stages of ContinueTyping.
+void TypeKey(const ScriptEvent& event, uint64_t now) {
+  if (event.modifiers == 0) {
+    PressPcKey(event.key);
+    ReleasePcKey(event.key);
+  } else {
+    PressModifiers(event.modifiers);
+    host.typing = event;
+    host.stage = KeyStage::ModifiersDown;
+    host.stageMs = now;
+  }
+}
+
+// A key from the terminal: its key position typed as from the window, or a
+// character that no key gives put into the buffer as it is.
+void TypeTerminalKey(const TerminalKey& key, uint64_t now) {
+  static_assert(TerminalShift == ScriptShift && TerminalCtrl == ScriptCtrl && TerminalAlt == ScriptAlt);
+  if (key.position.scanCode == 0) {
+    StoreBiosKey(key.bios);
+    return;
+  }
+  ScriptEvent event;
+  event.key = key.position;
+  event.modifiers = key.modifiers;
+  TypeKey(event, now);
+}
+
 void FeedScriptEvent(const ScriptEvent& event, uint64_t now) {
   switch (event.action) {
     case ScriptAction::Key:
-      if (event.modifiers == 0) {
-        PressPcKey(event.key);
-        ReleasePcKey(event.key);
-      } else {
-        PressModifiers(event.modifiers);
-        host.typing = event;
-        host.stage = KeyStage::ModifiersDown;
-        host.stageMs = now;
-      }
+      TypeKey(event, now);
       break;
     case ScriptAction::Hold: PressPcKey(event.key); break;
     case ScriptAction::Release: ReleasePcKey(event.key); break;
@@ -323,6 +344,10 @@ void ServiceHostInput() {
   ScriptEvent event;
   while (ContinueTyping(now) && TakeDueInputEvent(now, &event)) FeedScriptEvent(event, now);
   if (TerminalTypes()) ReadTerminalKeys();
+  while (ContinueTyping(now) && !host.terminalKeys.empty()) {
+    TypeTerminalKey(host.terminalKeys.front(), now);
+    host.terminalKeys.pop_front();
+  }
   if (breakSignal != 0) TakeBreak();
   uint64_t lastInput = 0;
   if (!host.windowClosed && Machine().clock == ClockKind::Virtual && !HostWindowOpen() &&

@@ -8,6 +8,7 @@
 #include "platform/dos/dos_process.h"
 #include "platform/dos/machine_config.h"
 #include "platform/dos/memory_arena.h"
+#include "platform/dos/run_folder.h"
 #include "platform/dos/script.h"
 #include "platform/dos/text_screen.h"
 #include "platform/host/display.h"
@@ -19,6 +20,7 @@ void StartMachine(int argc, char** argv) {
   StartScript();
   StartMemory(Machine().memoryBytes);
   StartDosFiles();
+  StartRunFolder();
   StartClock();
   StartTextScreen();
   StartSpeaker();

@@ -15,8 +15,6 @@ int16_t slideCount = 0;  // nodes including the blank last node
 
 // Result of every failure to get at the file.
 constexpr uint16_t BadPresentationFile = 102;
-// The name is kept up to 70 characters.
-constexpr size_t NameCapacity = 70;
 
 void SetBlank(SlideRecord& record) {
   std::memset(&record, 0, sizeof record);
@@ -103,7 +101,7 @@ void ResetSlideList() {
 int16_t SlideCount() { return slideCount; }
 
 uint16_t LoadPresentation(const std::string& fullName) {
-  std::string name = fullName.substr(0, NameCapacity);
+  std::string name = fullName.substr(0, PresentationNameCapacity);
   ClearSlideList();
   if (TailSlide == nullptr) return LoadOutOfMemory;  // not even the blank node
 

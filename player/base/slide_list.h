@@ -46,6 +46,8 @@ constexpr uint16_t LoadOutOfMemory = 203;
 // empty name, a file that cannot be opened or whose size is not a multiple
 // of 89; otherwise the error number of a failed read (the list is then clear).
 uint16_t LoadPresentation(const std::string& name);
+// The characters of the name that LoadPresentation keeps.
+constexpr size_t PresentationNameCapacity = 70;
 
 // Frees all nodes, the blank one too (the end of the program); count 0.
 void FreeSlideList();

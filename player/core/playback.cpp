@@ -3,6 +3,7 @@
 #include "platform/dos/dos_clock.h"
 #include "platform/dos/dos_file.h"
 #include "platform/dos/dos_process.h"
+#include "player/base/directories.h"
 #include "player/base/palettes.h"
 #include "player/base/slide_list.h"
 #include "player/display/drawing.h"
@@ -25,8 +26,6 @@ namespace {
 constexpr int32_t InfiniteTenths = 2550;
 constexpr int32_t InfiniteWaitTenths = 25500;
 
-// A slide of the current pass got onto the screen.
-bool slideShown = false;
 // 1-based position in the list of the slide being shown, for the diagnosis.
 int slidePosition = 0;
 void (*slideObserver)(int markedPosition) = nullptr;
@@ -57,6 +56,14 @@ bool ButtonDown(uint8_t mouseAction) {
 size_t FileNameStart(const std::string& path) {
   size_t at = path.find_last_of("\\/:");
   return at == std::string::npos ? 0 : at + 1;
+}
+
+// A slide's path taken from the presentation file's folder: the whole path
+// when it is relative (no drive, not from a root), else its file name.
+std::string PresentationFolderPath(const std::string& path) {
+  const std::string folder = PresentationPath.substr(0, FileNameStart(PresentationPath));
+  bool absolute = (!path.empty() && (path[0] == '\\' || path[0] == '/')) || (path.size() >= 2 && path[1] == ':');
+  return folder + (absolute ? path.substr(FileNameStart(path)) : path);
 }
 
 // The screen rectangle of the stored picture: centred, its left edge on a
@@ -100,7 +107,6 @@ PassEnd PlayPresentation(bool cyclic) {
   if (TheSlideListView == nullptr || TheSlideListView->currentNode == nullptr) return PassEnd::Completed;
   ResetPreviousSlide();
   bool aborted = false;
-  slideShown = false;
   slidePosition = 0;
   int markedPosition = 0;
   for (SlideNode* node = FirstSlide; node != nullptr && !aborted; node = node->next) {
@@ -111,10 +117,12 @@ PassEnd PlayPresentation(bool cyclic) {
                         record.time, record.eraseEffect);
   }
   bool escInLastWait = FinishPresentation(aborted);
-  // Without a slide on the screen no slide's wait has listened for Esc: the
-  // last wait does, or a cyclic presentation of this kind could never end.
-  // A single pass ends anyway and leaves by the normal end.
-  if (cyclic && !slideShown && escInLastWait) aborted = true;
+  // In cyclic play an Esc in the wait after the last slide ends the show as
+  // in any other wait: otherwise it would only start the next pass, and a
+  // show of one slide (whose other wait is the first slide's wait of 0), or
+  // one that shows no slide at all, could never be stopped. A single pass
+  // ends anyway and leaves by the normal end.
+  if (cyclic && escInLastWait) aborted = true;
   return aborted ? PassEnd::Aborted : PassEnd::Completed;
 }
 
@@ -125,6 +133,14 @@ bool ShowSlide(const std::string& path, bool marked, uint16_t drawEffect, uint8_
   if (result != PictureOk) {
     std::string secondPath = PictureName().substr(0, FileNameStart(PictureName())) + path.substr(FileNameStart(path));
     if (LoadPicture(secondPath, false) == PictureOk) result = PictureOk;
+    // A show folder that was moved or copied, or played from another current
+    // folder: the picture beside the presentation, in the slide's directory
+    // when that is relative, else by its name alone.
+    std::string thirdPath = PresentationFolderPath(path);
+    if (result != PictureOk && thirdPath != path && thirdPath != secondPath &&
+        LoadPicture(thirdPath, false) == PictureOk) {
+      result = PictureOk;
+    }
   }
   bool loaded = result == PictureOk;
   if (!loaded) {
@@ -138,7 +154,6 @@ bool ShowSlide(const std::string& path, bool marked, uint16_t drawEffect, uint8_
       RunEraseEffect(PreviousEraseEffect, ScreenRect);
       SetScreenPalette(PicturePalette);
       RunDrawEffect(drawEffect, PictureRect());
-      slideShown = true;
     }
   }
   PreviousEraseEffect = eraseEffect;

@@ -23,8 +23,8 @@ void SetSlideObserver(void (*turn)(int markedPosition));
 enum class PassEnd { Completed, Aborted };
 
 // One pass over the slide list; Aborted when Esc ended a wait. In cyclic play
-// a pass in which no slide was shown also ends by Esc in its final wait, so
-// that a cyclic presentation of pictures that never show can still be left.
+// an Esc in the pass's final wait ends it too, so that every cyclic show can
+// be left by Esc (a single pass ends after that wait anyway).
 PassEnd PlayPresentation(bool cyclic);
 
 // One slide: nothing when it is not marked; otherwise the picture is loaded

@@ -1,7 +1,9 @@
 #include "player/core/player_entry.h"
 
+#include <cstdio>
 #include <string>
 
+#include "platform/dos/dos_file.h"
 #include "platform/dos/dos_process.h"
 #include "platform/dos/file_lock.h"
 #include "platform/dos/memory_arena.h"
@@ -23,6 +25,9 @@
 namespace {
 
 bool (*passObserver)(int passesEnded) = nullptr;
+
+// The command line, for the lines on stderr.
+constexpr const char* PlayerUsage = "mrq SHOW.MRQ [c], mrq /m or mrq --help";
 
 // Bytes of free memory the player leaves to the system.
 constexpr int32_t MemoryReserve = 100000;
@@ -62,11 +67,68 @@ std::string UpperCaseLetters(std::string text) {
 
 void SetPassObserver(bool (*another)(int passesEnded)) { passObserver = another; }
 
+bool AnswerHelpOrVersion(int argc, char** argv) {
+  if (argc != 2) return false;
+  const std::string word = argv[1];
+  if (word == "--version") {
+    std::printf("mrq 1.0\n");
+    return true;
+  }
+  if (word != "--help") return false;
+  std::fputs(
+      "Usage: mrq PRESENTATION.MRQ [c]\n"
+      "       mrq /m\n"
+      "       mrq --help | --version\n"
+      "\n"
+      "Plays a presentation (a file of 89-byte slide records, made with mrqedit or\n"
+      "mrqtool make) on an emulated EGA or VGA PC, in a window or headless: once,\n"
+      "or with c (either case) again and again until Esc. A key or a click cuts a\n"
+      "slide's time short; Esc ends the show. /m prints the memory budget: the\n"
+      "sizes of the stream buffer, the restore store and the picture store.\n"
+      "\n"
+      "The presentation and its pictures are DOS names, relative to the current\n"
+      "folder. TEMP or TMP name the folder of the temporary files; the emulated PC\n"
+      "is set by the MRQ_* variables (see mrq(1)).\n"
+      "\n"
+      "Exit codes: 0 after a show (also when the presentation cannot be read,\n"
+      "which the screen says), 1 without an EGA or VGA adapter, with too little\n"
+      "memory for the buffers or temporary files that cannot be used, 2 for a bad\n"
+      "MRQ_* setting, a presentation too large or a current folder outside every\n"
+      "DOS drive, 255 after Ctrl-C.\n",
+      stdout);
+  return true;
+}
+
+void RequirePresentationThePlayerHolds() {
+  // The slide list counts its nodes, the blank one with them, in 16 bits.
+  constexpr uint32_t MostRecords = 32766;
+  const std::string name = PresentationPath.substr(0, PresentationNameCapacity);
+  DosHandle handle = NoDosHandle;
+  if (name.empty() || DosOpen(name, DosOpenMode::Read, &handle) != DosOk) return;  // refused by the load
+  uint32_t size = 0;
+  uint16_t error = DosFileSize(handle, &size);
+  DosClose(handle);
+  if (error == DosOk && size > MostRecords * SlideRecordSize) {
+    ReportError("the presentation " + name + " holds " + std::to_string(size) + " bytes, more than the " +
+                std::to_string(MostRecords) + " slides of " + std::to_string(SlideRecordSize) +
+                " bytes the player can hold");
+    DosExit(2);
+  }
+}
+
 void LockTemporaryFiles() {
   for (const char* name : {"picture.tmp", "restore.tmp"}) {
     std::string path = TempDirectory + name;
-    if (LockTemporaryFile(path) == LockResult::HeldElsewhere) {
-      ReportError(path + " is in use by another program; give this one a temporary folder of its own (TEMP)");
+    std::string owner;
+    LockResult lock = LockTemporaryFile(path, &owner);
+    if (lock == LockResult::HeldElsewhere) {
+      ReportError("the temporary file " + DosPathWithHost(path) +
+                  " is in use by another program; give this one a temporary folder of its own (TEMP)");
+      DosExit(1);
+    }
+    if (lock == LockResult::NotOwned) {
+      ReportError("the temporary file " + DosPathWithHost(path) + " belongs to " + owner +
+                  ", who could read or change it; give this program a temporary folder of its own (TEMP)");
       DosExit(1);
     }
   }
@@ -128,7 +190,14 @@ void RunPlayer() {
     TextWriteLine();
     DosExit(1);
   }
-  if (PresentationPath != "/m") LockTemporaryFiles();
+  if (PresentationPath != "/m") {
+    RequirePresentationThePlayerHolds();
+    LockTemporaryFiles();
+  }
+  if (!CyclicParameter.empty() && UpperCaseLetters(CyclicParameter) != "C") {
+    ReportDiagnostic("the second argument '" + ParamStr(2) + "' is not c: the presentation plays once (usage: " +
+                     PlayerUsage + ")");
+  }
   if (EnterGraphics(adapter) != GraphOk) ExitWithMessage(EndNoGraphicsDriver);
 
   SetUpDirectories();
@@ -145,7 +214,10 @@ void RunPlayer() {
   CreateSlideListView();
   uint16_t loadError = LoadPresentation(PresentationPath);
   if (loadError != 0) {
-    ReportDiagnostic("cannot read the presentation " + PresentationPath + ": " + PresentationFailure(loadError));
+    ReportDiagnostic(PresentationPath.empty()
+                         ? std::string("no presentation given (usage: ") + PlayerUsage + ")"
+                         : "cannot read the presentation " + PresentationPath + ": " + PresentationFailure(loadError) +
+                               " (usage: " + PlayerUsage + ")");
     ExitWithMessage(EndBadPresentation);
   }
   TheSlideListView->ShowList();

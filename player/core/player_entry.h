@@ -36,6 +36,15 @@ void OpenStores(const MemoryBudget& budget);
 // the normal end. nullptr (the player's own): until Esc.
 void SetPassObserver(bool (*another)(int passesEnded));
 
+// "mrq --help" and "mrq --version": prints the usage or the version on
+// stdout and returns true (the program then ends with exit code 0); false
+// for any other command line, which the player takes as specified.
+bool AnswerHelpOrVersion(int argc, char** argv);
+
+// A presentation file larger than the slide list can count (32766 records)
+// ends the program with one line and exit code 2, before graphics mode.
+void RequirePresentationThePlayerHolds();
+
 // Locks "picture.tmp" and "restore.tmp" in the temporary directory for as
 // long as the program runs; when another program (a second player sharing
 // the folder) holds them, one line and exit code 1, before graphics mode.

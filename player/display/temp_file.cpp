@@ -19,8 +19,8 @@ void CreateTempFile(const std::string& fileName) {
   if (error == DosOk) {
     error = DosClose(file);
   } else if (reportedFailures.insert(fileName).second) {
-    ReportDiagnostic("cannot create the temporary file " + fileName + " (DOS error " + std::to_string(error) +
-                     "); what needs it is skipped");
+    ReportDiagnostic("cannot create the temporary file " + DosPathWithHost(fileName) + " (DOS error " +
+                     std::to_string(error) + "); what needs it is skipped");
   }
   NoteIoError(error);
 }

@@ -174,7 +174,7 @@ class PlaybackEndToEnd : public ::testing::Test {
     env["MRQ_SCRIPT"] = scratch.File("input.script");
     env["MRQ_DRIVE_C"] = scratch.path();
     env["TEMP"] = "C:\\TMP";
-    std::vector<std::string> args{"SHOW.MRQ"};
+    std::vector<std::string> args{presentation};
     args.insert(args.end(), extraArgs.begin(), extraArgs.end());
     // The timeout turns a show that never ends into a failure.
     args.insert(args.begin(), {"20", std::string(MRQ_BIN_DIR) + "/mrq"});
@@ -225,7 +225,22 @@ class PlaybackEndToEnd : public ::testing::Test {
   }
 
   ScratchFolder scratch;
+  std::string presentation = "SHOW.MRQ";  // as Play gives it to the player
 };
+
+// One 89-byte slide record: marked, draw and erase effect 1.
+std::string SlideRecordBytes(const std::string& name, const std::string& directory, uint8_t time) {
+  std::string record(89, '\0');
+  record[0] = static_cast<char>(name.size());
+  record.replace(1, name.size(), name);
+  record[13] = 1;
+  record[14] = 1;
+  record[16] = static_cast<char>(time);
+  record[17] = 1;
+  record[19] = static_cast<char>(directory.size());
+  record.replace(20, directory.size(), directory);
+  return record;
+}
 
 uint8_t PatternA(int x, int y) { return static_cast<uint8_t>(((x + 2 * y) / 24 + y / 60) % 16); }
 uint8_t PatternC(int x, int y) { return static_cast<uint8_t>(((3 * x + y) / 32) % 16); }
@@ -466,6 +481,37 @@ TEST_F(PlaybackEndToEnd, ACyclicPresentationThatShowsNothingStillEndsWithEsc) {
   }
 }
 
+// An Esc in the wait after a pass's last slide ends cyclic play as it does in
+// any other wait, rather than starting the next pass.
+TEST_F(PlaybackEndToEnd, EscInTheWaitAfterTheLastSlideEndsCyclicPlay) {
+  AddPicture("A.PCX", MakePicture(640, 480, 1, PatternMono));
+  AddPicture("C.PCX", MakePicture(640, 480, 4, PatternC));
+  const struct {
+    const char* what;
+    std::vector<std::string> slides;
+    double esc;
+  } cases[] = {
+      // one slide: its only other wait is the first slide's wait of 0
+      {"one slide", {"A.PCX:time=3"}, 2.0},
+      // the Esc falls in the wait after C, the last slide of the first pass
+      {"two slides", {"A.PCX:time=2", "C.PCX:time=3"}, 4.0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(scratch.File("frames"));
+    MakePresentation(c.slides);
+    ProgramRun run = PlayRecorded(Seconds(c.esc) + " key Esc\n", {"c"});
+    ASSERT_EQ(run.exitCode, 0) << "timed out, or failed: " << run.err;
+    EXPECT_EQ(run.err.find("no input"), std::string::npos) << run.err;
+    EXPECT_TRUE(BothTemporaryFilesLeft()) << "ended by Esc";
+    std::vector<Frame> frames = RecordedFrames();
+    ASSERT_FALSE(frames.empty());
+    // The pass ends as specified, with the last erase; no next pass is drawn.
+    EXPECT_LT(frames.back().ms, static_cast<uint64_t>(c.esc * 1000) + 1000) << "the show went on after the Esc";
+    EXPECT_EQ(CompareImages(BlackScreen(480), Snapshot("exit.png")), "");
+  }
+}
+
 TEST_F(PlaybackEndToEnd, APictureMissingFromItsDirectoryIsTakenFromTheCurrentOne) {
   RgbImage a = AddPicture("A.PCX", MakePicture(100, 50, 1, PatternMono));
   MakePresentation({"--dir", "C:\\NOWHERE\\", "A.PCX:time=2"});
@@ -474,6 +520,54 @@ TEST_F(PlaybackEndToEnd, APictureMissingFromItsDirectoryIsTakenFromTheCurrentOne
   RgbImage expected = BlackScreen(480);
   Paste(expected, a, 264, 214);
   EXPECT_EQ(CompareImages(expected, Snapshot("shown.png")), "");
+}
+
+// A show folder played from another current folder, or moved elsewhere:
+// when neither the slide's path nor the bare name in the current folder
+// holds the picture, it is taken from the presentation's folder, with the
+// slide's directory when that is relative.
+TEST_F(PlaybackEndToEnd, AShowFolderPlaysFromAnyCurrentFolderAndWhereverItWasMoved) {
+  std::filesystem::create_directories(scratch.File("show/pics"));
+  std::filesystem::create_directories(scratch.File("moved"));
+  RgbImage a = AddPicture("A.PCX", MakePicture(100, 50, 1, PatternMono));
+  std::filesystem::copy_file(scratch.File("A.PCX"), scratch.File("show/pics/A.PCX"));
+  std::filesystem::copy_file(scratch.File("A.PCX"), scratch.File("moved/A.PCX"));
+  std::filesystem::remove(scratch.File("A.PCX"));  // not in the current folder
+  WriteHostFile(scratch.File("show/SHOW.MRQ"), SlideRecordBytes("A.PCX", "pics\\", 2));
+  WriteHostFile(scratch.File("moved/SHOW.MRQ"), SlideRecordBytes("A.PCX", "C:\\OLD\\PLACE\\", 2));
+  RgbImage expected = BlackScreen(480);
+  Paste(expected, a, 264, 214);
+  for (const char* shown : {"show\\SHOW.MRQ", "moved\\SHOW.MRQ", "C:\\show\\SHOW.MRQ"}) {
+    SCOPED_TRACE(shown);
+    presentation = shown;
+    ProgramRun run = Play("1.5 snapshot " + scratch.File("shown.png") + "\n");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err.find("skipped"), std::string::npos) << run.err;
+    EXPECT_EQ(CompareImages(expected, Snapshot("shown.png")), "");
+  }
+}
+
+// The slide list counts its nodes, the blank one with them, in 16 bits: a
+// presentation of more records than that is refused with one line, exit 2;
+// one of exactly as many plays.
+TEST_F(PlaybackEndToEnd, APresentationLargerThanTheSlideListCanCountIsRefused) {
+  const size_t most = 32766;
+  const struct {
+    size_t records;
+    int exitCode;
+  } cases[] = {{most, 0}, {most + 1, 2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.records);
+    std::filesystem::remove(scratch.File("exit.png"));
+    WriteHostFile(scratch.File("SHOW.MRQ"), std::string(c.records * 89, '\0'));  // unmarked slides
+    ProgramRun run = Play("", {}, {{"MRQ_MEMORY", "8000000"}});
+    EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
+    if (c.exitCode == 2) {
+      EXPECT_NE(run.err.find("more than the 32766 slides"), std::string::npos) << run.err;
+      EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+      EXPECT_FALSE(HostFileExists(scratch.File("exit.png"))) << "ended before graphics mode";
+    }
+  }
 }
 
 // A show whose first slide waits 2550 s, on the real clock, in a process of its

@@ -6,7 +6,8 @@ bin/ holds mrq, mrqtool, mrqedit, mrq-setup and mrq-credits (no generic names), 
 programs keep their own names in lib/mrq, the man pages of the four commands
 are in share/man/man1, and an installed mrq started without TEMP and TMP
 shows its pictures from a private per-user folder instead of making one
-beside the program.
+beside the program, each run in a folder of its own there, so that a show,
+a second show and the editor run at the same time.
 
 Usage: install_test.py CMAKE BUILD_FOLDER
 """
@@ -17,6 +18,7 @@ import struct
 import subprocess
 import sys
 import tempfile
+import time
 
 from PIL import Image
 
@@ -44,6 +46,48 @@ def play(prefix, folder, env):
         return False
     colours = dict((rgb, count) for count, rgb in Image.open(shot).convert('RGB').getcolors(256))
     return colours.get((255, 255, 255)) == 64 * 48
+
+
+def runs(cache):
+    return sorted(name for name in os.listdir(cache) if name.startswith('run-'))
+
+
+def check_runs_at_the_same_time(prefix, show, env, cache):
+    """A show that plays on (real clock, a slide of 255 s), and meanwhile the
+    editor on the same show, a second show, and a run killed by SIGKILL: each
+    run has a temporary folder of its own, removed at its end; the killed
+    run's folder is removed by the next start."""
+    command = lambda name: os.path.join(prefix, 'bin', name)
+    made = subprocess.run([command('mrqtool'), 'make', 'long.mrq', 'WHITE.BMP:time=255', 'WHITE.BMP'],
+                          cwd=show, env=env, capture_output=True, text=True)
+    check(made.returncode == 0, 'mrqtool make long.mrq: %r' % made.stderr)
+    long_show = subprocess.Popen([command('mrq'), 'long.mrq', 'c'], cwd=show, env=dict(env, MRQ_CLOCK='real'),
+                                 stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+    try:
+        deadline = time.time() + 20
+        while time.time() < deadline and not any(
+                os.path.exists(os.path.join(cache, run, 'picture.tmp')) for run in runs(cache)):
+            time.sleep(0.05)
+        playing = runs(cache)
+        check(len(playing) == 1, 'while a show plays: run folders %r' % playing)
+        script = os.path.join(show, 'edit.script')
+        with open(script, 'w') as f:
+            f.write('1.0 key Esc\n')
+        edited = subprocess.run([command('mrqedit'), 'long.mrq'], cwd=show, env=dict(env, MRQ_SCRIPT=script),
+                                capture_output=True, text=True, timeout=60)
+        check(edited.returncode == 0 and 'in use' not in edited.stderr,
+              'mrqedit beside a playing show: exit %d %r' % (edited.returncode, edited.stderr))
+        check(play(prefix, show, env), 'a second show beside a playing one: the picture is not shown')
+        check(runs(cache) == playing, 'after the editor and the second show: run folders %r, not %r'
+              % (runs(cache), playing))
+        check(long_show.poll() is None, 'the playing show ended: %r' % (long_show.stderr.read()
+                                                                       if long_show.poll() is not None else ''))
+    finally:
+        long_show.kill()  # SIGKILL: the run cannot remove its folder
+        long_show.wait()
+    check(runs(cache) == playing, 'a run killed by SIGKILL: run folders %r' % runs(cache))
+    check(play(prefix, show, env), 'after a killed run: the picture is not shown')
+    check(runs(cache) == [], 'the next start left run folders %r' % runs(cache))
 
 
 def main():
@@ -86,6 +130,8 @@ def main():
         if check(os.path.isdir(cache), 'without TEMP: no %s' % cache):
             check(stat.S_IMODE(os.stat(cache).st_mode) == 0o700, 'mode of %s: %o' % (cache, os.stat(cache).st_mode))
         check(not os.path.exists(os.path.join(prefix, 'lib', 'mrq', 'TEMP')), 'TEMP was made beside the program')
+
+        check_runs_at_the_same_time(prefix, show, env, cache)
 
         runtime = os.path.join(temp, 'run')
         os.mkdir(runtime, 0o700)

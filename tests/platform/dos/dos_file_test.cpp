@@ -1,4 +1,5 @@
 #include "platform/dos/dos_file.h"
+#include "platform/dos/file_lock.h"
 
 #include <gtest/gtest.h>
 
@@ -299,6 +300,39 @@ TEST_F(DosFile, TemporaryFilesArePrivateAndNeverFollowALink) {
   ASSERT_EQ(stat((root + "/old.tmp").c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0600u);
   EXPECT_EQ(ReadHostFile(root + "/old.tmp"), "");
+}
+
+// A temporary file that another user owns (planted in a shared folder) is
+// neither used nor emptied, and its lock names the owner.
+TEST_F(DosFile, TemporaryFilesOfAnotherUserAreRefusedUntouched) {
+  if (geteuid() != 0) GTEST_SKIP() << "giving a file to another user needs root";
+  const uid_t nobody = 65534;
+  for (const char* name : {"picture.tmp", "restore.tmp"}) {
+    SCOPED_TRACE(name);
+    const std::string host = root + "/" + name;
+    WriteHostFile(host, "theirs");
+    ASSERT_EQ(chmod(host.c_str(), 0666), 0);
+    ASSERT_EQ(chown(host.c_str(), nobody, nobody), 0);
+    DosHandle handle;
+    EXPECT_EQ(DosCreate(std::string("C:\\") + name, &handle, true), DosAccessDenied);
+    EXPECT_EQ(handle, NoDosHandle);
+    EXPECT_EQ(DosOpen(std::string("C:\\") + name, DosOpenMode::ReadWrite, &handle, true), DosAccessDenied);
+    std::string owner;
+    EXPECT_EQ(LockTemporaryFile(std::string("C:\\") + name, &owner), LockResult::NotOwned);
+    EXPECT_NE(owner.find("uid 65534"), std::string::npos) << owner;
+    struct stat info;
+    ASSERT_EQ(stat(host.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0666u) << "left as it was";
+    EXPECT_EQ(ReadHostFile(host), "theirs");
+  }
+  // A link of another user in the place of the file names its owner too.
+  ASSERT_EQ(symlink("/nowhere", (root + "/link.tmp").c_str()), 0);
+  ASSERT_EQ(lchown((root + "/link.tmp").c_str(), nobody, nobody), 0);
+  std::string owner;
+  EXPECT_EQ(LockTemporaryFile("C:\\LINK.TMP", &owner), LockResult::NotOwned);
+  // This user's own file is locked, and a second lock is refused.
+  EXPECT_EQ(LockTemporaryFile("C:\\MINE.TMP", &owner), LockResult::Locked);
+  EXPECT_EQ(LockTemporaryFile("C:\\MINE.TMP", &owner), LockResult::HeldElsewhere);
 }
 
 TEST_F(DosFile, SpecialFilesAreRefusedWithoutWaiting) {

@@ -161,7 +161,7 @@ TEST(MachineConfig, UnknownVariablesAreNamedWithTheKnownOnes) {
   EXPECT_EQ(one.rfind(std::string(ProgramName()) + ": ignoring unknown variable MRQ_FOO (known: MRQ_VIDEO, ", 0), 0u)
       << one;
   EXPECT_NE(one.find("MRQ_DRIVE_<L>"), std::string::npos) << one;
-  EXPECT_NE(one.find("MRQ_VIDEO_RATE)"), std::string::npos) << one;
+  EXPECT_NE(one.find("MRQ_PRIVATE_TEMP)"), std::string::npos) << one;
   std::string two = UnknownVariablesWarning({{"MRQ_VIDOE", "window"}, {"MRQ_FOO", "1"}});
   EXPECT_NE(two.find("variables MRQ_FOO, MRQ_VIDOE (known:"), std::string::npos) << two;
 }

@@ -1,6 +1,7 @@
 #include "platform/dos/script.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <climits>
 #include <cstdlib>
@@ -175,6 +176,31 @@ TEST_F(LoadedScript, MalformedOrMissingScriptEndsWithExitCodeTwo) {
   EXPECT_EXIT(StartScript(), testing::ExitedWithCode(2), "MRQ_SCRIPT: cannot read");
   MutableMachine().scriptPath = scratch.path();
   EXPECT_EXIT(StartScript(), testing::ExitedWithCode(2), "MRQ_SCRIPT: cannot read");
+}
+
+// Only a regular file of bounded size is read: a device that never ends, a
+// FIFO nobody writes to and a huge file end the program at once.
+TEST_F(LoadedScript, ScriptsThatAreNotBoundedFilesAreRefused) {
+  ASSERT_EQ(mkfifo(scratch.File("fifo").c_str(), 0600), 0);
+  WriteHostFile(scratch.File("huge.txt"), std::string(MostScriptBytes + 1, '\n'));
+  WriteHostFile(scratch.File("largest.txt"), std::string(MostScriptBytes - 12, '\n') + "0.5 key Esc\n");
+  const struct {
+    std::string path;
+    const char* message;
+  } cases[] = {
+      {"/dev/zero", "cannot read '/dev/zero': not a regular file"},
+      {scratch.File("fifo"), "not a regular file"},
+      {scratch.File("huge.txt"), "larger than 4194304 bytes"},
+  };
+  for (const auto& c : cases) {
+    MutableMachine().scriptPath = c.path;
+    EXPECT_EXIT(StartScript(), testing::ExitedWithCode(2), c.message) << c.path;
+  }
+  MutableMachine().scriptPath = scratch.File("largest.txt");
+  StartScript();
+  ScriptEvent event;
+  ASSERT_TRUE(TakeDueInputEvent(500, &event));
+  EXPECT_EQ(event.key, (PcKey{0x01, false}));
 }
 
 }  // namespace

@@ -57,6 +57,7 @@ TEST(TextScreenTest, TerminalBytesBecomeBiosKeys) {
       {"\x1b", 1, false, 0, 0},         // may be the start of a sequence
       {"\x1b", 1, true, 1, 0x1B},       // nothing followed: Esc
       {"\x1bx", 2, false, 1, 0x1B},     // Esc, then x on its own
+      {"\x1b\x1b", 2, false, 1, 0x1B},  // Esc, then another
       {"\x1b[A", 3, false, 3, 0x4800},
       {"\x1bOB", 3, false, 3, 0x5000},  // application cursor mode
       {"\x1b[C", 3, false, 3, 0x4D00},
@@ -74,6 +75,9 @@ TEST(TextScreenTest, TerminalBytesBecomeBiosKeys) {
       {"\x1b[24;2~", 7, false, 7, 0x8800},  // Shift-F12
       {"\x1b[1;5S", 6, false, 6, 0x6100},   // Ctrl-F4: its scan code is the letter a
       {"\x1b[Z", 3, false, 3, 0x0F00},      // Shift-Tab
+      {"\x1b[[B", 4, false, 4, 0x3C00},     // the Linux console's F2
+      {"\x1b[[", 3, false, 0, 0},
+      {"\x1b[28~", 5, false, 5, 0x5800},    // the Linux console's F15: Shift-F5
       {"\x1b[Ax", 4, false, 3, 0x4800},     // one key at a time
       {"\x1b[", 2, false, 0, 0},
       {"\x1b[1;5", 5, false, 0, 0},
@@ -95,6 +99,50 @@ TEST(TextScreenTest, TerminalBytesBecomeBiosKeys) {
     if (used != 0) {
       EXPECT_EQ(key, c.key) << testing::PrintToString(std::string(c.bytes, c.length));
     }
+  }
+}
+
+// The key position and modifiers of each sequence are what a person presses
+// for it on the US layout, so that it can be typed on the emulated keyboard
+// as from the window.
+TEST(TextScreenTest, TerminalBytesBecomeKeyPositionsWithTheirModifiers) {
+  constexpr uint8_t S = TerminalShift, C = TerminalCtrl, A = TerminalAlt;
+  struct Case {
+    const char* bytes;
+    size_t used;
+    PcKey position;
+    uint8_t modifiers;
+  } cases[] = {
+      {"a", 1, {0x1E, false}, 0},          {"A", 1, {0x1E, false}, S},
+      {"7", 1, {0x08, false}, 0},          {"!", 1, {0x02, false}, S},
+      {" ", 1, {0x39, false}, 0},          {"\r", 1, {0x1C, false}, 0},
+      {"\t", 1, {0x0F, false}, 0},         {"\x7f", 1, {0x0E, false}, 0},
+      {"\x01", 1, {0x1E, false}, C},       {"\x1f", 1, {0x0C, false}, C},  // Ctrl-a, Ctrl-_
+      {"\x1b", 1, {0x01, false}, 0},
+      {"\x1b[B", 3, {0x50, true}, 0},      {"\x1bOB", 3, {0x50, true}, 0},
+      {"\x1b[1;2B", 6, {0x50, true}, S},   {"\x1b[1;5B", 6, {0x50, true}, C},
+      {"\x1b[1;3B", 6, {0x50, true}, A},   {"\x1b[1;8B", 6, {0x50, true}, S | C | A},
+      {"\x1b[H", 3, {0x47, true}, 0},      {"\x1b[1~", 4, {0x47, true}, 0},  // xterm, Linux console
+      {"\x1b[F", 3, {0x4F, true}, 0},      {"\x1b[4~", 4, {0x4F, true}, 0},
+      {"\x1b[5;5~", 6, {0x49, true}, C},   {"\x1b[6~", 4, {0x51, true}, 0},
+      {"\x1b[2~", 4, {0x52, true}, 0},     {"\x1b[3;2~", 6, {0x53, true}, S},
+      {"\x1bOP", 3, {0x3B, false}, 0},     {"\x1b[1;2P", 6, {0x3B, false}, S},
+      {"\x1b[[A", 4, {0x3B, false}, 0},    {"\x1b[[E", 4, {0x3F, false}, 0},  // Linux console F1, F5
+      {"\x1b[21~", 5, {0x44, false}, 0},   {"\x1b[23;5~", 7, {0x57, false}, C},
+      {"\x1b[24~", 5, {0x58, false}, 0},
+      {"\x1b[25~", 5, {0x3D, false}, S},   {"\x1b[34~", 5, {0x44, false}, S},  // Linux console Shift-F3, F10
+      {"\x1b[Z", 3, {0x0F, false}, S},
+      {"\x1b" "b", 2, {0x30, false}, A},      {"\x1b" "B", 2, {0x30, false}, S | A},
+      {"\x1b\r", 2, {0x1C, false}, A},     {"\x1b\x01", 2, {0x1E, false}, C | A},
+      {"\xc5\xa1", 2, {0, false}, 0},      // a character that no US key gives
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(std::string(c.bytes)));
+    TerminalKey key;
+    EXPECT_EQ(DecodeTerminalInput(c.bytes, true, &key), c.used);
+    EXPECT_EQ(key.position.scanCode, c.position.scanCode);
+    EXPECT_EQ(key.position.extended, c.position.extended);
+    EXPECT_EQ(key.modifiers, c.modifiers);
   }
 }
 

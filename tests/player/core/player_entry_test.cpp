@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -82,6 +84,47 @@ TEST(PlayerEntry, EndMessages) {
     std::string what = c.args.empty() ? "no parameters" : c.args[0];
     EXPECT_EQ(run.exitCode, c.exitCode) << what << ": " << run.err;
     EXPECT_EQ(run.out, c.out) << what;
+  }
+}
+
+// --help and --version alone answer in English; every other command line
+// gets the specified screens, with a line on stderr that says what was
+// expected, and a second argument other than c a warning.
+TEST(PlayerEntry, HelpVersionAndWhatTheCommandLineShouldBe) {
+  ProgramRun help = RunPlayer({"--help"});
+  EXPECT_EQ(help.exitCode, 0);
+  EXPECT_EQ(help.out.rfind("Usage: mrq PRESENTATION.MRQ [c]\n       mrq /m\n", 0), 0u) << help.out;
+  EXPECT_EQ(help.err, "");
+  ProgramRun version = RunPlayer({"--version"});
+  EXPECT_EQ(version.exitCode, 0);
+  EXPECT_EQ(version.out, "mrq 1.0\n");
+
+  ScratchFolder folder;
+  WriteHostFile(folder.File("empty.mrq"), "");
+  const std::string badScreen = Banner + "Nekorektni datovy soubor prezentace !\n" + Usage + "\n";
+  const struct {
+    std::vector<std::string> args;
+    std::string out;
+    const char* err;  // a part of the one line on stderr, "" for none
+  } cases[] = {
+      {{"--help", "c"}, badScreen, "cannot read the presentation --help: "},
+      {{"-h"}, badScreen, "cannot read the presentation -h: "},
+      {{}, badScreen, "no presentation given (usage: mrq SHOW.MRQ [c]"},
+      {{folder.File("missing.mrq")}, badScreen, "89-byte records (usage: mrq SHOW.MRQ [c]"},
+      {{folder.File("empty.mrq"), "cc"}, Banner + "\n\n", "the second argument 'cc' is not c: the presentation plays once"},
+      {{folder.File("empty.mrq")}, Banner + "\n\n", ""},
+  };
+  for (const auto& c : cases) {
+    std::string what = c.args.empty() ? "no parameters" : c.args[0] + (c.args.size() > 1 ? " " + c.args[1] : "");
+    ProgramRun run = RunPlayer(c.args, {{"MRQ_CLOCK", "virtual"}});
+    EXPECT_EQ(run.exitCode, 0) << what;
+    EXPECT_EQ(run.out, c.out) << what;
+    if (c.err[0] == '\0') {
+      EXPECT_EQ(run.err, "") << what;
+    } else {
+      EXPECT_NE(run.err.find(c.err), std::string::npos) << what << ": " << run.err;
+      EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << what << ": " << run.err;
+    }
   }
 }
 
@@ -269,7 +312,11 @@ TEST(PlayerEntry, TemporaryFilesInUseByAnotherPlayerEndTheRunAtOnce) {
     close(fd);
     EXPECT_EQ(run.exitCode, 1) << name;
     EXPECT_EQ(run.out, "") << name;
-    EXPECT_NE(run.err.find(std::string(name) + " is in use by another program"), std::string::npos) << run.err;
+    // Named by its DOS path and the host file it stands for.
+    EXPECT_NE(run.err.find(std::string(name) + " (" + folder.File(std::string("tmp/") + name) +
+                           ") is in use by another program"),
+              std::string::npos)
+        << run.err;
     EXPECT_EQ(ReadHostFile(folder.File(std::string("tmp/") + name)), "the other player's");
   }
   ProgramRun free = RunPlayer({folder.File("show.mrq")}, {{"MRQ_CLOCK", "virtual"}, {"TEMP", folder.File("tmp")}});
