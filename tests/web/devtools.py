@@ -91,8 +91,12 @@ class Browser:
         return result["result"].get("value")
 
     def open(self, url):
+        """Loads url as a new document (a URL that differs from the page's
+        own only in its fragment would not load again)."""
+        self.call("Page.navigate", url="about:blank")
+        self.wait_for("location.href === 'about:blank' && document.readyState === 'complete'")
         self.call("Page.navigate", url=url)
-        self.wait_for("document.readyState === 'complete'")
+        self.wait_for("location.href !== 'about:blank' && document.readyState === 'complete'")
 
     def wait_for(self, expression, timeout=60):
         deadline = time.monotonic() + timeout
