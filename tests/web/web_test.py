@@ -66,7 +66,7 @@ def native_snapshots(folder, presentation, moments, script_input="", adapter="vg
     script = shots / "script"
     script.write_text("\n".join(lines) + "\n")
     env = dict(os.environ, MRQ_VIDEO="headless", MRQ_CLOCK="virtual", MRQ_SCRIPT=str(script), MRQ_ADAPTER=adapter,
-               MRQ_QUIET="1")
+               MRQ_QUIET="1", TEMP="C:" + str(shots).replace("/", "\\"))  # a temporary folder of its own
     command = [MRQ, presentation] + (["c"] if cyclic else [])
     result = run(command, cwd=folder, env=env, timeout=300)
     if result.returncode != 0:
