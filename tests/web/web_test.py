@@ -218,6 +218,7 @@ class WebPages(unittest.TestCase):
         browser.key("Escape", "Escape", 27)
         browser.wait_for("document.body.classList.contains('ended')", 30)
         self.assertEqual(browser.evaluate("window.mrqExitCode"), 0)
+        self.assertIn("MRQ 1.0", browser.evaluate("document.getElementById('ended-text').textContent"))
         self.assertTrue(browser.evaluate("getComputedStyle(document.getElementById('again')).display !== 'none'"))
         browser.evaluate("document.getElementById('again').click()")
         wait_for_screen(0)

@@ -26,6 +26,9 @@ extern "C" {
 namespace {
 
 constexpr size_t LongestPresentationName = 79;
+// No picture the player shows comes near this; a larger file is refused
+// rather than put into a page.
+constexpr size_t LargestFile = size_t{256} << 20;
 // The page's own file system holds drive X: under /dos/x.
 constexpr const char* PageDrives = "/dos/";
 // Where the page's template is, from mrqtool's folder: the build tree, then
@@ -367,6 +370,10 @@ int RunWebCommand(int argc, char** argv) {
                      ",\"drives\":" + drives + ",\"files\":[";
   for (size_t i = 0; i < files.size(); ++i) {
     std::string bytes, packed;
+    struct stat info;
+    if (stat(files[i].hostPath.c_str(), &info) == 0 && static_cast<uint64_t>(info.st_size) > LargestFile) {
+      return fail("no page written: " + files[i].hostPath + " is larger than 256 MB");
+    }
     if (!ReadWholeFile(files[i].hostPath, &bytes) || !PackedBytes(bytes, &packed)) {
       return fail("no page written: " + files[i].hostPath + " cannot be read");
     }
