@@ -119,6 +119,11 @@ extern "C" int __wrap_nanosleep(const timespec* length, timespec* left) {
   return 0;
 }
 
+// The page has no terminal: the text screen writes plain lines, which the
+// page shows at the end, and nobody types into stdin. The link wraps isatty
+// with this.
+extern "C" int __wrap_isatty(int) { return 0; }
+
 void HandlePageEvents() {
   int numbers[4];
   char code[32];
