@@ -223,6 +223,28 @@ class WebPages(unittest.TestCase):
         browser.evaluate("document.getElementById('again').click()")
         wait_for_screen(0)
 
+    def test_the_page_fits_the_window_goes_full_screen_and_hides_its_bar(self):
+        made = run([MRQTOOL, "make", self.show / "still.mrq", "TILES.BMP:time=255"], cwd=self.show)
+        self.assertEqual(made.returncode, 0, made.stderr)
+        page = self.make_page("still.mrq")
+        browser = self.browser
+        browser.open(page.as_uri())
+        browser.wait_for("document.body.classList.contains('playing')")
+        fit = browser.evaluate("Math.floor(Math.min(innerWidth / 640, innerHeight / 480))")
+        self.assertGreaterEqual(fit, 1)
+        self.assertEqual(browser.evaluate("document.getElementById('screen').style.width"), f"{640 * fit}px")
+        self.assertEqual(browser.evaluate("getComputedStyle(document.getElementById('screen')).imageRendering"),
+                         "pixelated")
+        browser.wait_for("getComputedStyle(document.getElementById('bar')).opacity === '0'", 10)
+        browser.key("F11", "F11", 122)
+        browser.wait_for("document.fullscreenElement !== null", 10)
+        browser.key("F11", "F11", 122)
+        browser.wait_for("document.fullscreenElement === null", 10)
+        self.assertTrue(browser.evaluate("document.body.classList.contains('playing')"))  # F11 is the page's
+        browser.open(page_url(page, scale=2))
+        browser.wait_for("document.body.classList.contains('playing')")
+        self.assertEqual(browser.evaluate("document.getElementById('screen').style.width"), "1280px")
+
 
 class WebCommand(unittest.TestCase):
     """What 'mrqtool web' checks and writes."""
