@@ -88,7 +88,9 @@ def canvas_image(browser):
 
 def paused_canvas(browser, url):
     browser.open(url)
-    browser.wait_for("document.title === 'paused'", 120)
+    browser.wait_for("document.title === 'paused' || window.mrqExitCode !== undefined", 120)
+    if browser.evaluate("document.title") != "paused":
+        raise AssertionError(f"{url}: the show ended before its pause moment")
     return canvas_image(browser)
 
 
