@@ -10,6 +10,7 @@
 #include "tools/mrqtool/prepare_command.h"
 #include "tools/mrqtool/presentation_commands.h"
 #include "tools/mrqtool/video_command.h"
+#include "tools/mrqtool/web_command.h"
 
 namespace {
 
@@ -23,6 +24,7 @@ constexpr const char* UsageText =
     "       mrqtool video PRESENTATION OUT.{mp4,webm,gif,apng,mkv} [--scale N] [--fps 60|30] [--from SLIDE]\n"
     "                     [--passes N] [--lossless]\n"
     "       mrqtool prepare [options] PICTURE...\n"
+    "       mrqtool web PRESENTATION OUT.html [--cyclic] [--ega] [--scale N] [--title TEXT]\n"
     "       mrqtool --help | --version\n";
 
 int Usage() {
@@ -54,6 +56,7 @@ int Help() {
       "           from 0 to 65535, for repairing old files. A picture the player\n"
       "           would not show gets a warning; the file is written all the same\n"
       "  video    the show under the virtual clock as a video (see video --help)\n"
+      "  web      the show as one web page that plays it in a browser (see web --help)\n"
       "  prepare  turns any picture into one the player shows (see prepare --help)\n"
       "\n",
       stdout);
@@ -92,6 +95,7 @@ int main(int argc, char** argv) {
   if (Is(command, "make")) run = RunMakeCommand;
   if (Is(command, "video")) run = RunVideoCommand, ours = false;
   if (Is(command, "prepare")) run = RunPrepareCommand, ours = false;
+  if (Is(command, "web")) run = RunWebCommand, ours = false;
   if (run == nullptr) {
     std::fprintf(stderr, "mrqtool: unknown command: %s\n", command);
     return Usage();
