@@ -78,6 +78,7 @@ EGA_PEER_PALETTE = [tuple(EGA_COLOURS[i]) for i in range(13)] + [(127, 127, 127)
 
 MRQTOOL = ""
 BASELINE = ""
+NO_PEERS = False
 
 
 def run(args, **kwargs):
@@ -235,6 +236,8 @@ def score_photo(path):
                 file, seconds = prepared(tool, ["--none", "--ega"] + flags, ega_png, folder)
                 add("ega", label + suffix, file, seconds)
 
+        if NO_PEERS:
+            return figures
         resize_png = os.path.join(folder, "resized.png")
         resize_seconds = timed(["convert", path, "-auto-orient", "-resize", "640x480", resize_png])
         seconds = timed(["pngquant", "16", "--force", "--output", png, fitted_png])
@@ -291,7 +294,7 @@ def print_per_photo(adapter, results, names):
 
 
 def main():
-    global MRQTOOL, BASELINE
+    global MRQTOOL, BASELINE, NO_PEERS
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("mrqtool")
     parser.add_argument("--baseline", default="", help="an older mrqtool whose prepare is scored beside")
@@ -299,9 +302,11 @@ def main():
     parser.add_argument("--jobs", type=int, default=4)
     parser.add_argument("--per-photo", action="store_true", help="also the blur figures photo by photo")
     parser.add_argument("--photos", nargs="*", help="these photos in place of a set")
+    parser.add_argument("--no-peers", action="store_true", help="prepare only, for a quicker comparison")
     arguments = parser.parse_args()
     MRQTOOL = os.path.abspath(arguments.mrqtool)
     BASELINE = os.path.abspath(arguments.baseline) if arguments.baseline else ""
+    NO_PEERS = arguments.no_peers
     photos = arguments.photos or (HELD_OUT if arguments.held_out else TUNING)
     missing = [p for p in photos if not os.path.exists(p)]
     for p in missing:
