@@ -153,11 +153,19 @@ bool VgaColours(const RgbaPicture& picture, const std::vector<RgbColour>& fixed,
 
 // The share of the error passed on at full dithering. With a palette made
 // for the picture, passing all of it makes more noise than it saves (on
-// photos: mean delta E 2000 4.51 and blurred 2.34 at 1, 4.10 and 2.17 at
-// 0.85); the EGA's fixed colours, far apart, need all of it to mix the
+// photos, with the error cut at black and full light: mean delta E 2000
+// 4.51 and blurred 2.34 at 1, 4.10 and 2.17 at 0.85); the EGA's fixed colours, far apart, need all of it to mix the
 // colours between them.
 constexpr float VgaDiffusion = 0.85f;
 constexpr float EgaDiffusion = 1.0f;
+
+// How far beyond black and full light a pixel with its error may reach.
+// Cut at the ends, the error a colour outside the palette's reach leaves
+// is lost and the mix drifts (on the EGA a golden yellow, with no colour as
+// low in blue, came out greyish); unbounded, it piles up into streaks. With
+// 0.15 the photos' blurred delta E 2000 fell from 2.17 to 2.10 on the VGA
+// and from 6.16 to 4.19 on the EGA.
+constexpr float ErrorReach = 0.15f;
 
 // Each pixel as an index into shown, the colours the screen shows: error
 // diffusion (Floyd-Steinberg, serpentine) in linear light, so that an area's
@@ -201,9 +209,9 @@ void Diffuse(const RgbaPicture& picture, const std::vector<RgbColour>& shown, fl
         continue;
       }
       const Linear& error = here[x + 1];
-      const Linear want{std::clamp(levels[p[0]] + error.r, 0.0f, 1.0f),
-                        std::clamp(levels[p[1]] + error.g, 0.0f, 1.0f),
-                        std::clamp(levels[p[2]] + error.b, 0.0f, 1.0f)};
+      const Linear want{std::clamp(levels[p[0]] + error.r, -ErrorReach, 1 + ErrorReach),
+                        std::clamp(levels[p[1]] + error.g, -ErrorReach, 1 + ErrorReach),
+                        std::clamp(levels[p[2]] + error.b, -ErrorReach, 1 + ErrorReach)};
       const Lab wantLab = LabOf(want);
       int best = 0;
       float bestDistance = Distance(wantLab, lab[0]);
