@@ -14,7 +14,8 @@
 // replaced file's mode, owner and group and renames it over that file; a
 // symbolic link is followed to its final target, which is the file replaced, so
 // the link stays a link. A file with several hard links is rewritten in place
-// instead, so that every link sees the new content.
+// instead, so that every link sees the new content, as is a file whose owner or
+// group the fresh file cannot take (another user's file this user may write).
 struct FileReplacement {
   std::string target;     // the file that gets the content: a link's final target
   std::string temporary;  // the fresh file; empty when there is none
