@@ -13,3 +13,14 @@ enum class LockResult { Locked, HeldElsewhere, Unavailable };
 // Unavailable when the file cannot be opened (the caller goes on without the
 // lock, and its own use of the file fails as it would have).
 LockResult LockTemporaryFile(const std::string& dosPath);
+
+// The lock of a file being edited: a lock file ".NAME.lock" beside the file's
+// final target (links followed, so that editors given different names of one
+// file meet at one lock). A lock file, not a lock on the file itself, since a
+// save renames a new file over the old one and a lock on the old one would go
+// with it. Locked when no other process holds it; HeldElsewhere when one does;
+// Unavailable when the lock file cannot be made (a folder this user may not
+// write). The lock lasts until ReleaseEditLock or the end of the program.
+LockResult TakeEditLock(const std::string& hostPath);
+// Removes the lock file and ends the lock; nothing when none is held.
+void ReleaseEditLock();

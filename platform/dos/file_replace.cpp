@@ -10,6 +10,18 @@
 
 namespace {
 
+// The name itself in its folder's real form, a link at the name not followed.
+int ResolveFolder(const std::string& path, std::string* target) {
+  char resolved[PATH_MAX];
+  const size_t slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  if (name.empty() || name == "." || name == "..") return EISDIR;
+  if (realpath(folder.c_str(), resolved) == nullptr) return errno;
+  *target = std::string(resolved) + (resolved[1] == 0 ? "" : "/") + name;
+  return 0;
+}
+
 // The file a name finally stands for: links followed, the folders made
 // absolute. A name that is not there yet stays itself, in its folder's real
 // form. A dangling link is refused (ENOENT): what it names may be anywhere.
@@ -22,13 +34,7 @@ int ResolveTarget(const std::string& path, std::string* target) {
   if (errno != ENOENT) return errno;
   struct stat info;
   if (lstat(path.c_str(), &info) == 0) return ENOENT;  // a link to nothing
-  const size_t slash = path.rfind('/');
-  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-  if (name.empty() || name == "." || name == "..") return EISDIR;
-  if (realpath(folder.c_str(), resolved) == nullptr) return errno;
-  *target = std::string(resolved) + (resolved[1] == 0 ? "" : "/") + name;
-  return 0;
+  return ResolveFolder(path, target);
 }
 
 int WriteAll(int descriptor, const char* bytes, size_t size) {
@@ -103,17 +109,21 @@ bool FileIsReadOnly(const std::string& path) {
   return (info.st_mode & 0222) == 0 || access(path.c_str(), W_OK) != 0;
 }
 
-int BeginFileReplacement(const std::string& path, FileReplacement* replacement) {
+int BeginFileReplacement(const std::string& path, FileReplacement* replacement, LinkHandling links) {
   *replacement = {};
-  int error = ResolveTarget(path, &replacement->target);
+  replacement->renameOnly = links == LinkHandling::ReplaceName;
+  int error = links == LinkHandling::Follow ? ResolveTarget(path, &replacement->target)
+                                            : ResolveFolder(path, &replacement->target);
   if (error != 0) return error;
   struct stat info;
-  if (stat(replacement->target.c_str(), &info) == 0) {
+  const int found = links == LinkHandling::Follow ? stat(replacement->target.c_str(), &info)
+                                                  : lstat(replacement->target.c_str(), &info);
+  if (found == 0 && !S_ISLNK(info.st_mode)) {
     if (S_ISDIR(info.st_mode)) return EISDIR;
     if (!S_ISREG(info.st_mode)) return EINVAL;
     replacement->existed = true;
     replacement->before = info;
-  } else if (errno != ENOENT) {
+  } else if (found != 0 && errno != ENOENT) {
     return errno;
   }
   // mkostemp creates with O_CREAT | O_EXCL and mode 0600: nobody else can open
@@ -146,7 +156,7 @@ int FinishFileReplacement(FileReplacement* replacement) {
     if (before.st_uid != geteuid() && fchown(descriptor, before.st_uid, before.st_gid) != 0) { /* as above */ }
     if (fstat(descriptor, &fresh) != 0) error = errno;
     const bool ownerKept = error == 0 && fresh.st_uid == before.st_uid && fresh.st_gid == before.st_gid;
-    inPlace = before.st_nlink > 1 || (!ownerKept && access(replacement->target.c_str(), W_OK) == 0);
+    inPlace = !replacement->renameOnly && (before.st_nlink > 1 || (!ownerKept && access(replacement->target.c_str(), W_OK) == 0));
     if (error == 0 && fchmod(descriptor, before.st_mode & 07777) != 0) error = errno;
   } else {
     const mode_t mask = umask(0);
@@ -180,9 +190,9 @@ void AbandonFileReplacement(FileReplacement* replacement) {
   replacement->temporary.clear();
 }
 
-int ReplaceFileContent(const std::string& path, const void* data, size_t size) {
+int ReplaceFileContent(const std::string& path, const void* data, size_t size, LinkHandling links) {
   FileReplacement replacement;
-  int error = BeginFileReplacement(path, &replacement);
+  int error = BeginFileReplacement(path, &replacement, links);
   if (error == 0) error = WriteReplacement(&replacement, data, size);
   if (error == 0) return FinishFileReplacement(&replacement);
   AbandonFileReplacement(&replacement);

@@ -287,6 +287,7 @@ TEST_F(EditorRun, SaveIntoAReadOnlyFolderKeepsTheFileAndSaysWhy) {
   mkdir(temp.c_str(), 0777);
   chmod(temp.c_str(), 01777);
   chmod(scratch.path().c_str(), 0755);  // readable, not writable, for nobody
+  chmod(Presentation().c_str(), 0666);   // the file itself nobody may write
   WriteHostFile(scratch.File("edit.script"),
                 "0.5 key Right\n0.8 key Enter\n1.1 key F2\n1.6 snapshot " + temp +
                     "/read_only.png\n1.9 key Enter\n2.2 key Esc\n2.7 key Alt+n\n");

@@ -101,6 +101,28 @@ TEST(FileReplace, SymbolicLinkStaysALinkAndItsTargetGetsTheContent) {
   EXPECT_FALSE(HostFileExists(folder.File("victim.txt")));
 }
 
+// A program's own file: a link planted at its name is replaced, never followed.
+TEST(FileReplace, OwnFileReplacesALinkAtItsName) {
+  ScratchFolder folder;
+  WriteHostFile(folder.File("victim.txt"), "precious");
+  ASSERT_EQ(symlink("victim.txt", folder.File("S.MRQ.REC").c_str()), 0);
+  ASSERT_EQ(symlink("nowhere.txt", folder.File("T.MRQ.REC").c_str()), 0);
+  EXPECT_EQ(ReplaceFileContent(folder.File("S.MRQ.REC"), "rec", 3, LinkHandling::ReplaceName), 0);
+  EXPECT_EQ(ReplaceFileContent(folder.File("T.MRQ.REC"), "rec", 3, LinkHandling::ReplaceName), 0);
+  EXPECT_EQ(ReadHostFile(folder.File("victim.txt")), "precious");
+  EXPECT_FALSE(HostFileExists(folder.File("nowhere.txt")));
+  for (const char* name : {"S.MRQ.REC", "T.MRQ.REC"}) {
+    struct stat info;
+    ASSERT_EQ(lstat(folder.File(name).c_str(), &info), 0);
+    EXPECT_TRUE(S_ISREG(info.st_mode)) << name;
+    EXPECT_EQ(ReadHostFile(folder.File(name)), "rec");
+  }
+  // A hard link at the name is split, not written through.
+  ASSERT_EQ(link(folder.File("victim.txt").c_str(), folder.File("U.MRQ.REC").c_str()), 0);
+  EXPECT_EQ(ReplaceFileContent(folder.File("U.MRQ.REC"), "rec", 3, LinkHandling::ReplaceName), 0);
+  EXPECT_EQ(ReadHostFile(folder.File("victim.txt")), "precious");
+}
+
 TEST(FileReplace, HardLinksAllSeeTheNewContent) {
   ScratchFolder folder;
   WriteHostFile(folder.File("A.MRQ"), "a much longer old content");
