@@ -193,7 +193,7 @@ bool Save() {
   }
   if (editor.loadFailed && !AskToOverwrite("Soubor nebyl načten.\rPřepsat ho touto prezentací?")) return false;
   if (DiskChangedSince(editor.disk, editor.path) &&
-      !AskToOverwrite("Soubor se od načtení změnil\r(uložil ho jiný program).\rPřepsat ho touto prezentací?")) {
+      !AskToOverwrite("Soubor mezitím změnil jiný program.\rPřepsat ho touto prezentací?")) {
     return false;
   }
   const std::string host = HostPath(editor.path);
