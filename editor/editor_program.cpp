@@ -251,8 +251,11 @@ void Play() {
 void ChangePicture() {
   SlideNode* node = TheSlideListView->currentNode;
   if (node == nullptr) return;
+  // A folder without a drive or root is the path from the presentation's
+  // folder, where the show plays from (mrqtool make writes such folders).
   std::string folder = SlideDirectory(node->record);
-  if (folder.empty()) folder = FolderOfDosPath(editor.path);
+  const bool fromRoot = !folder.empty() && (folder[0] == '\\' || (folder.size() > 1 && folder[1] == ':'));
+  if (!fromRoot) folder = FolderOfDosPath(editor.path) + folder;
   if (ChoosePicture(folder, node->record)) DrawSlideList();
 }
 
@@ -405,10 +408,13 @@ bool AnswerInformationRequest(int argc, char** argv) {
       "on the keys, Shift+F1 the contents, Alt+F1 the last topic; Esc ends, asking\n"
       "first when there are unsaved changes.\n"
       "\n"
-      "A save writes a new file beside the presentation and renames it over the old\n"
-      "one, so a failed save leaves the old file as it was. When the window is\n"
-      "closed on unsaved changes they are kept in PRESENTATION.REC, which the next\n"
-      "start offers to recover.\n"
+      "A save writes a new file beside the presentation and puts it in the old one's\n"
+      "place in one step, so a failed save leaves the old file as it was; the file\n"
+      "keeps its mode, owner, group and links. A save asks before it replaces a\n"
+      "read-only file or one another program changed since it was read. While the\n"
+      "editor has a presentation open, a second editor of it opens it read-only.\n"
+      "When the window is closed on unsaved changes they are kept in\n"
+      "PRESENTATION.REC, which the next start offers to recover.\n"
       "\n"
       "The emulated PC is set by the MRQ_* variables, as for mrq (see mrq(1)).\n",
       stdout);

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <set>
 #include <string>
 #include <thread>
@@ -181,6 +182,18 @@ TEST_F(EditorSave, NamesTheCodePageCannotHoldAreRefusedBeforeAnythingIsWritten) 
   EXPECT_EQ(run.exitCode, 0) << run.err;
   EXPECT_EQ(ReadHostFile(scratch.File("Přehled.mrq")), Unmarked());
   EXPECT_EQ(Leftovers(), std::set<std::string>{"Přehled.mrq"});
+}
+
+// A slide whose folder is the path from the presentation's folder (as
+// mrqtool make writes it) opens the chooser there, wherever the editor runs.
+TEST_F(EditorSave, ChooserOpensAPathFromThePresentationsFolder) {
+  std::filesystem::create_directories(scratch.File("show/pics"));
+  WriteHostFile(scratch.File("show/pics/E.BMP"), ReadHostFile(scratch.File("pics/C.BMP")));
+  ASSERT_EQ(RunProgram("mrqtool", {"make", "show/S.MRQ", "show/pics/E.BMP"}, Drive(), scratch.path()).exitCode, 0);
+  ASSERT_EQ(List("show/S.MRQ").out, "1\tE.BMP\t*\t1 Bez efektu\t5\t1 Bez efektu\tpics\\\n");
+  ProgramRun run = Edit("0.5 key Enter\n1.0 key e\n1.5 key Enter\n2.0 key F2\n2.5 key Esc\n", {"show\\S.MRQ"});
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(List("show/S.MRQ").out, "1\tE.BMP\t*\t1 Bez efektu\t5\t1 Bez efektu\tC:\\show\\pics\\\n");
 }
 
 // Two editors at once: the editor runs on the real clock in the background
