@@ -1,6 +1,7 @@
-// Exclusive locks on the program's temporary files, held until the program
+// Exclusive locks: on the program's temporary files, held until the program
 // ends, so that two programs sharing a temporary folder cannot write into
-// each other's files.
+// each other's files; and on a file being edited, so that two editors of it
+// cannot undo each other's saves.
 #pragma once
 
 #include <string>
