@@ -13,7 +13,7 @@
 
 namespace {
 
-std::string Reason(const char* step, uint16_t error) {
+std::string Reason(const char* step, uint16_t error, bool unchanged) {
   std::string text;
   switch (error) {
     case DosPathNotFound: text = "složka neexistuje"; break;
@@ -23,7 +23,8 @@ std::string Reason(const char* step, uint16_t error) {
     default: text = "chyba DOS " + std::to_string(error); break;
   }
   return Utf8ToKamenicky(std::string("Prezentaci nelze uložit:\r") + step + ": " + text + ".\r" +
-                         "Původní soubor zůstal beze změny.");
+                         (unchanged ? "Původní soubor zůstal beze změny."
+                                    : "Soubor je přepsán jen zčásti; uložte znovu (F2)."));
 }
 
 constexpr off_t MaxPresentationBytes = off_t{MaxSlideRecords} * SlideRecordSize;
@@ -62,10 +63,11 @@ std::string SavePresentation(const std::string& dosPath, bool ownFile) {
   DosReplaceStep failed = DosReplaceStep::Create;
   uint16_t error = DosReplaceFile(dosPath, SlideBytes(), &failed, ownFile);
   if (error == DosOk) return {};
-  const char* step = failed == DosReplaceStep::Create  ? "nový soubor nelze vytvořit"
-                     : failed == DosReplaceStep::Write ? "zápis nového souboru"
-                                                       : "nahrazení původního souboru";
-  return Reason(step, error);
+  const char* step = failed == DosReplaceStep::Create    ? "nový soubor nelze vytvořit"
+                     : failed == DosReplaceStep::Write   ? "zápis nového souboru"
+                     : failed == DosReplaceStep::Replace ? "nahrazení původního souboru"
+                                                         : "přepsání souboru na místě";
+  return Reason(step, error, failed != DosReplaceStep::PartlyRewritten);
 }
 
 DiskSnapshot TakeDiskSnapshot(const std::string& dosPath) {

@@ -423,12 +423,8 @@ uint16_t DosReplaceFile(const std::string& dosPath, const std::string& bytes, Do
   }
   error = FinishFileReplacement(&replacement);
   if (error == 0) return DosOk;
-  *failed = DosReplaceStep::Replace;
-  if (!replacement.temporary.empty()) {
-    // An in-place rewrite stopped partway: the whole new content stays in the
-    // fresh file, which is better kept than lost.
-    return DosWriteFailed;
-  }
+  *failed = replacement.temporary.empty() ? DosReplaceStep::Replace : DosReplaceStep::PartlyRewritten;
+  if (!replacement.temporary.empty()) return DosWriteFailed;
   if (error == ENOSPC || error == EDQUOT || error == EFBIG || error == EIO) return DosWriteFailed;
   return ErrorOf(error, host);
 }
