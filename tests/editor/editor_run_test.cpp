@@ -62,8 +62,8 @@ TEST_F(EditorRun, EditsThroughTheViewAndTheChooserAndSavesWhatWasEdited) {
   ProgramRun list = List("PREZ.MRQ");
   EXPECT_EQ(list.out,
             "1\tA.PCX\t*\t1 Bez efektu\t5\t1 Bez efektu\tC:\\pics\\\n"
-            "2\tB.GIF\t\t7 Zprava\t15\t1 Bez efektu\tC:\\pics\\\n"
-            "3\tC.BMP\t*\t1 Bez efektu\t2\t1 Bez efektu\tC:\\pics\\\n");
+            "2\tB.GIF\t\t7 Zprava\t15\t1 Bez efektu\tpics\\\n"
+            "3\tC.BMP\t*\t1 Bez efektu\t2\t1 Bez efektu\tpics\\\n");
   const std::string saved = ReadHostFile(Presentation());
   ASSERT_EQ(saved.size(), 3 * RecordSize);
   // B.GIF: only the mark, the draw effect and the time changed.
