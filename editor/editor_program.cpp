@@ -188,7 +188,8 @@ bool AskToOverwrite(const std::string& question) {
 // read, or when it is read-only.
 bool Save() {
   if (editor.readOnly) {
-    MessageBox(Utf8ToKamenicky("Prezentace je otevřena jen pro čtení:\rupravuje ji jiný editor.\rZměny nelze uložit."));
+    MessageBox(
+        Utf8ToKamenicky("Prezentace je otevřena jen pro čtení:\rupravuje ji jiný editor.\rZměny nelze uložit."));
     return false;
   }
   if (editor.loadFailed && !AskToOverwrite("Soubor nebyl načten.\rPřepsat ho touto prezentací?")) return false;
@@ -217,9 +218,10 @@ bool Save() {
 void AskToEnd() {
   if (!Modified()) End(0);
   if (editor.readOnly) {
-    uint16_t answer = AskQuestion(
-        Utf8ToKamenicky("Konec"), Utf8ToKamenicky("Prezentace je otevřena jen pro čtení;\rzměny nelze uložit.\rSkončit bez nich?"),
-        {Utf8ToKamenicky("~S~končit"), Utf8ToKamenicky("~Z~pět")}, HelpSaveQuestion);
+    uint16_t answer =
+        AskQuestion(Utf8ToKamenicky("Konec"),
+                    Utf8ToKamenicky("Prezentace je otevřena jen pro čtení;\rzměny nelze uložit.\rSkončit bez nich?"),
+                    {Utf8ToKamenicky("~S~končit"), Utf8ToKamenicky("~Z~pět")}, HelpSaveQuestion);
     if (answer == CommandOk) End(0);
     return;
   }
