@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/dos/codepage.h"
+#include "platform/dos/file_replace.h"
 #include "platform/dos/machine_config.h"
 
 namespace {
@@ -416,6 +417,30 @@ uint16_t DosFlush(DosHandle handle) {
   if (file == nullptr) return HandleError(handle);
   if (Files().fault == DosFault::WriteFails || Files().fault == DosFault::DiskFull) return DosWriteFailed;
   return fsync(file->descriptor) == 0 ? uint16_t{DosOk} : uint16_t{DosWriteFailed};
+}
+
+uint16_t DosReplaceFile(const std::string& dosPath, const std::string& bytes, DosReplaceStep* failed, bool ownFile) {
+  *failed = DosReplaceStep::Create;
+  const std::string host = HostPath(dosPath);
+  if (host.empty()) return DosPathNotFound;
+  if (Files().fault == DosFault::CreateFails) return DosAccessDenied;
+  FileReplacement replacement;
+  int error = BeginFileReplacement(host, &replacement, ownFile ? LinkHandling::ReplaceName : LinkHandling::Follow);
+  if (error == EINVAL) return DosAccessDenied;  // a device
+  if (error != 0) return ErrorOf(error, host);
+  *failed = DosReplaceStep::Write;
+  if (Files().fault == DosFault::WriteFails || Files().fault == DosFault::DiskFull) error = ENOSPC;
+  if (error == 0) error = WriteReplacement(&replacement, bytes.data(), bytes.size());
+  if (error != 0) {
+    AbandonFileReplacement(&replacement);
+    return DosWriteFailed;
+  }
+  error = FinishFileReplacement(&replacement);
+  if (error == 0) return DosOk;
+  *failed = replacement.temporary.empty() ? DosReplaceStep::Replace : DosReplaceStep::PartlyRewritten;
+  if (!replacement.temporary.empty()) return DosWriteFailed;
+  if (error == ENOSPC || error == EDQUOT || error == EFBIG || error == EIO) return DosWriteFailed;
+  return ErrorOf(error, host);
 }
 
 std::string DosCurrentDirectory() {

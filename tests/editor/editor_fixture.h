@@ -54,7 +54,11 @@ class EditorRun : public ::testing::Test {
     env["TEMP"] = "C:\\temp";
     env["MRQ_CLOCK"] = "virtual";
     env["MRQ_SCRIPT"] = scratch.File("edit.script");
-    return RunProgram("mrqedit", args, env, scratch.path());
+    if (wrapper.empty()) return RunProgram("mrqedit", args, env, scratch.path());
+    std::vector<std::string> wrapped(wrapper.begin() + 1, wrapper.end());
+    wrapped.push_back(std::string(MRQ_BIN_DIR) + "/mrqedit");
+    wrapped.insert(wrapped.end(), args.begin(), args.end());
+    return RunProgram(wrapper[0], wrapped, env, scratch.path());
   }
 
   ProgramRun List(const std::string& file) const {
@@ -93,4 +97,5 @@ class EditorRun : public ::testing::Test {
 
   ScratchFolder scratch;
   std::string original;  // the presentation as mrqtool made it
+  std::vector<std::string> wrapper;  // a program mrqedit runs under (prlimit and its options)
 };

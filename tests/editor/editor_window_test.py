@@ -98,8 +98,8 @@ def run(bin_dir, corpus, folder):
     listed = subprocess.run([os.path.join(bin_dir, "mrqtool"), "list", "PREZ.MRQ"], cwd=folder, env=env,
                             capture_output=True, text=True).stdout
     expected = ("1\tA.PCX\t*\t1 Bez efektu\t5\t1 Bez efektu\tC:\\pics\\\n"
-                "2\tB.GIF\t\t7 Zprava\t255\t1 Bez efektu\tC:\\pics\\\n"
-                "3\tC.BMP\t*\t1 Bez efektu\t2\t1 Bez efektu\tC:\\pics\\\n")
+                "2\tB.GIF\t\t7 Zprava\t255\t1 Bez efektu\tpics\\\n"
+                "3\tC.BMP\t*\t1 Bez efektu\t2\t1 Bez efektu\tpics\\\n")
     if child.returncode != 0 or listed != expected:
         print("exit code", child.returncode)
         print("expected:", repr(expected))

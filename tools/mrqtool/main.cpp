@@ -1,5 +1,6 @@
 // mrqtool: looks into pictures and presentations as the player sees them,
 // and writes presentation files.
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -77,6 +78,7 @@ bool Is(const char* word, const char* name) { return std::strcmp(word, name) == 
 }  // namespace
 
 int main(int argc, char** argv) {
+  signal(SIGXFSZ, SIG_IGN);  // a file-size limit fails the write, which each command reports, instead of killing it
   if (argc < 2) return Usage();
   const char* command = argv[1];
   if (Is(command, "--help") || Is(command, "-h") || Is(command, "help")) return Help();

@@ -70,8 +70,10 @@ const char* const HelpText =
     "                  key or a mouse button; default 5) and erase effect N (1..12,\n"
     "                  13 leaves the picture; default 1); mrqtool --help names the\n"
     "                  effects. P.MRQ is the text before the first ':'. Its slides\n"
-    "                  name the pictures with the DOS path of DIR, so the show plays\n"
-    "                  from any current directory.\n"
+    "                  name the pictures by the path from P.MRQ's folder when DIR is\n"
+    "                  that folder or below it (the show can be moved with them),\n"
+    "                  else by the DOS path of DIR. An existing P.MRQ keeps its\n"
+    "                  slides: the new ones are added at its end.\n"
     "  --help          show this text\n"
     "\n"
     "Names: the original's name without its extension, in capitals, without accents,\n"
@@ -306,12 +308,15 @@ bool MakeOutFolder(const std::string& folder) {
   return true;
 }
 
-// The directory the slides name: the output folder's DOS path, when the
-// player finds the folder by it and it fits a slide record; otherwise none,
-// so that the show plays from that folder.
-std::string SlideDirectoryOf(const std::string& folder) {
-  char real[PATH_MAX], found[PATH_MAX];
+// The directory the slides name: the path from the presentation's folder
+// when the output folder is that one or lies below it, so that the show can
+// be moved; otherwise the output folder's DOS path, when the player finds the
+// folder by it and it fits a slide record; otherwise none, so that the show
+// plays from that folder.
+std::string SlideDirectoryOf(const std::string& folder, const std::string& presentationPath) {
   std::string directory;
+  if (RelativeSlideDirectory(presentationPath, folder, &directory)) return directory;
+  char real[PATH_MAX], found[PATH_MAX];
   if (realpath(folder.c_str(), real) != nullptr) directory = DosPathOfHost(real);
   if (!directory.empty() && directory.back() != '\\') directory += '\\';
   std::string host = directory.empty() ? std::string() : HostPath(directory);
@@ -324,14 +329,26 @@ std::string SlideDirectoryOf(const std::string& folder) {
   return directory;
 }
 
+// The new slides go at the end of a presentation that is there already, so
+// that one edited before keeps its slides.
 bool WritePresentation(const PrepareOptions& options, const std::vector<std::string>& names) {
   const std::string& path = options.presentationPath;
   if (names.empty()) {
     Report("no picture was prepared, so " + path + " is not written");
     return false;
   }
-  const std::string directory = SlideDirectoryOf(options.outFolder);
   std::vector<SlideRecord> records;
+  std::string reason;
+  if (access(path.c_str(), F_OK) == 0 && !ReadPresentationFile(path, &records, &reason)) {
+    Report("cannot add the slides to " + path + ": " + reason);
+    return false;
+  }
+  if (records.size() + names.size() > static_cast<size_t>(MaxSlideRecords)) {
+    Report("cannot add the slides to " + path + ": a presentation holds at most " + std::to_string(MaxSlideRecords) +
+           " slides");
+    return false;
+  }
+  const std::string directory = SlideDirectoryOf(options.outFolder, path);
   for (const std::string& name : names) {
     SlideRecord record{};
     SetSlideName(record, name);
@@ -342,8 +359,7 @@ bool WritePresentation(const PrepareOptions& options, const std::vector<std::str
     record.eraseEffect = options.eraseEffect;
     records.push_back(record);
   }
-  std::string reason;
-  bool written = WritePresentationFile(path, records, &reason);
+  bool written = WritePresentationFile(path, records, false, &reason);
   if (!written) Report("cannot write " + path + ": " + reason);
   return written;
 }

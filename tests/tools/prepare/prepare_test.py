@@ -724,16 +724,17 @@ def check_presentation_and_errors(folder):
     rows = [line.split("\t") for line in listed.stdout.splitlines()]
     check(len(rows) == 2 and [r[1] for r in rows] == ["GOOD0.BMP", "GOOD1.BMP"]
           and all(r[3].startswith("7 ") and r[4] == "12" and r[5].startswith("13") for r in rows)
-          and all(r[6] == "C:\\show pics\\" for r in rows),
+          and all(r[6] == "show pics\\" for r in rows),
           f"presentation of the prepared pictures: {rows}")
 
     # A folder outside every DOS drive: the slides name the bare pictures,
-    # with a warning.
+    # with a warning; they are added after the slides already there.
     elsewhere = os.path.join(folder, "elsewhere")
     result = prepare(["--out", elsewhere, "--presentation", show, good[0]], env={"MRQ_DRIVE_C": drive})
     listed = run([MRQTOOL, "list", show], env={"MRQ_DRIVE_C": drive})
     rows = [line.split("\t") for line in listed.stdout.splitlines()]
-    check(result.returncode == 0 and "no DOS path" in result.stderr and len(rows) == 1 and rows[0][6] == "",
+    check(result.returncode == 0 and "no DOS path" in result.stderr and len(rows) == 3
+          and [r[1] for r in rows] == ["GOOD0.BMP", "GOOD1.BMP", "GOOD0.BMP"] and rows[2][6] == "",
           f"a folder outside the drives: {result.stderr!r} {rows}")
 
     # Nothing prepared: an existing presentation stays as it was.
