@@ -158,7 +158,9 @@ int FinishFileReplacement(FileReplacement* replacement) {
     const bool ownerKept = error == 0 && fresh.st_uid == before.st_uid && fresh.st_gid == before.st_gid;
     inPlace = !replacement->renameOnly && (before.st_nlink > 1 || (!ownerKept && access(replacement->target.c_str(), W_OK) == 0));
     if (error == 0 && fchmod(descriptor, before.st_mode & 07777) != 0) error = errno;
-  } else {
+  } else if (!replacement->renameOnly) {
+    // A program's own new file keeps mkostemp's 0600: it holds what the
+    // user's file holds, whose mode it cannot know.
     const mode_t mask = umask(0);
     umask(mask);
     if (fchmod(descriptor, 0666 & ~mask) != 0) error = errno;

@@ -19,7 +19,8 @@
 // What a name that is a symbolic link stands for: its final target (a file the
 // user keeps under a link), or only the name (a program's own file, such as a
 // recovery file, where a link can only have been planted: the fresh file takes
-// the name and the link's target is never touched).
+// the name and the link's target is never touched; a new one is made with mode
+// 0600, so that it is never more open than the file whose content it keeps).
 enum class LinkHandling { Follow, ReplaceName };
 
 struct FileReplacement {

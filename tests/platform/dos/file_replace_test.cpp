@@ -121,6 +121,11 @@ TEST(FileReplace, OwnFileReplacesALinkAtItsName) {
   ASSERT_EQ(link(folder.File("victim.txt").c_str(), folder.File("U.MRQ.REC").c_str()), 0);
   EXPECT_EQ(ReplaceFileContent(folder.File("U.MRQ.REC"), "rec", 3, LinkHandling::ReplaceName), 0);
   EXPECT_EQ(ReadHostFile(folder.File("victim.txt")), "precious");
+  // A new one is private, whatever the umask lets other files be.
+  const mode_t mask = umask(022);
+  EXPECT_EQ(ReplaceFileContent(folder.File("V.MRQ.REC"), "rec", 3, LinkHandling::ReplaceName), 0);
+  umask(mask);
+  EXPECT_EQ(Status(folder.File("V.MRQ.REC")).st_mode & 07777, 0600u);
 }
 
 TEST(FileReplace, HardLinksAllSeeTheNewContent) {
