@@ -6,10 +6,13 @@
 #include <string>
 #include <unistd.h>
 
+#include "editor/edit_history.h"
 #include "editor/picture_chooser.h"
+#include "editor/picture_facts.h"
 #include "editor/presentation_file.h"
 #include "editor/question_dialog.h"
 #include "editor/slide_edits.h"
+#include "editor/slide_runs.h"
 #include "platform/dos/codepage.h"
 #include "platform/dos/dos_file.h"
 #include "platform/dos/dos_process.h"
@@ -50,7 +53,16 @@ constexpr const char* Version = "mrqedit 1.0";
 
 // Commands of the editor's own buttons.
 constexpr uint16_t CommandInsert = 401, CommandDelete = 402, CommandSave = 403, CommandPlay = 404,
-                   CommandShowHelp = 405, CommandEnd = 406;
+                   CommandShowHelp = 405, CommandEnd = 406, CommandTryEffect = 407;
+
+// The editor's keys beyond those of key_codes.h: the code of a key with
+// Ctrl is the negated code of what the BIOS gives for it (a Ctrl letter
+// gives its control character, Ctrl+Up and Ctrl+Down their own scan codes),
+// and a cursor-block key with Shift is its negated code.
+constexpr int16_t KeyF6 = ScanCodeKey(0x40);
+constexpr int16_t KeyCtrlC = -3, KeyCtrlV = -22, KeyCtrlX = -24, KeyCtrlY = -25, KeyCtrlZ = -26;
+constexpr int16_t KeyCtrlUp = -CursorBlockKey(0x8D), KeyCtrlDown = -CursorBlockKey(0x91);
+constexpr int16_t KeyShiftUp = -KeyUp, KeyShiftDown = -KeyDown, KeyShiftPgUp = -KeyPgUp, KeyShiftPgDn = -KeyPgDn;
 
 // The buttons left of the slide list: each names its key and fires what the
 // key does, for the mouse.
@@ -63,7 +75,8 @@ class Toolbar : public Window {
       const char* title;
     };
     const Item items[] = {{CommandInsert, "~V~ložit"},  {CommandDelete, "~S~mazat"},    {CommandSave, "~U~ložit"},
-                          {CommandPlay, "~P~řehrát"}, {CommandShowHelp, "~N~ápověda"}, {CommandEnd, "~K~onec"}};
+                          {CommandPlay, "~P~řehrát"}, {CommandTryEffect, "~E~fekt"}, {CommandShowHelp, "~N~ápověda"},
+                          {CommandEnd, "~K~onec"}};
     int16_t y = 8;
     for (const Item& item : items) {
       Insert(new Button({.command = item.command,
@@ -99,6 +112,8 @@ struct EditorState {
   bool readOnly = false;   // another editor has it open: no save
   bool titleModified = false;
   Toolbar* toolbar = nullptr;
+  std::string factsPath;  // the picture whose facts the bottom line shows
+  std::string facts;      // those facts on one line (Kamenicky)
 };
 
 EditorState editor;
@@ -119,26 +134,58 @@ void DrawTitleLine() {
   ShowMouse();
 }
 
-void DrawKeyLine() {
-  const char* items[] = {"F1 ~N~ápověda", "F2 ~U~ložit", "F5 ~P~řehrát", "Ins ~V~ložit", "Del ~S~mazat", "Esc ~K~onec"};
+// The picture of a slide as a DOS path. A folder without a drive or root is
+// the path from the presentation's folder, where the show plays from
+// (mrqtool make writes such folders).
+std::string SlideFolder(const SlideRecord& record) {
+  std::string folder = SlideDirectory(record);
+  const bool fromRoot = !folder.empty() && (folder[0] == '\\' || (folder.size() > 1 && folder[1] == ':'));
+  return fromRoot ? folder : FolderOfDosPath(editor.path) + folder;
+}
+
+// The bottom line: the current slide's picture facts at the left, the
+// main keys at the right.
+void DrawBottomLine() {
+  const char* items[] = {"F1 ~N~ápověda", "F2 ~U~ložit", "F5 ~P~řehrát", "F6 ~E~fekt", "Esc ~K~onec"};
+  HideMouse();
+  SetViewport(0, 0, Graphics.largestX, Graphics.largestY, true);
   int16_t y1 = S16(Graphics.largestY - 19);
   FillRectColour(FaceColour, Rect{0, y1, Graphics.largestX, Graphics.largestY});
   SetDrawColour(FrameColour);
   DrawLine(0, y1, Graphics.largestX, y1);
   SelectFont(DialogFont);
-  int16_t width = S16((Graphics.largestX + 1) / 6);
-  for (int i = 0; i < 6; ++i) {
-    Rect r{S16(i * width), S16(y1 + 1), S16((i + 1) * width - 1), Graphics.largestY};
-    HotText(Utf8ToKamenicky(items[i]), nullptr, r, true, false);
+  int16_t x2 = Graphics.largestX;
+  for (int i = 4; i >= 0; --i) {
+    std::string text = Utf8ToKamenicky(items[i]);
+    std::string plain = text;
+    plain.erase(std::remove(plain.begin(), plain.end(), '~'), plain.end());
+    int16_t x1 = S16(x2 - TextWidth(plain) - 16);
+    HotText(text, nullptr, Rect{x1, S16(y1 + 1), x2, Graphics.largestY}, true, false);
+    x2 = S16(x1 - 1);
   }
-}
-
-void DrawSlideList() {
-  HideMouse();
-  SetViewport(0, 0, Graphics.largestX, Graphics.largestY, true);
-  TheSlideListView->Draw();
+  Rect field{2, S16(y1 + 2), S16(x2 - 4), S16(Graphics.largestY - 1)};
+  SunkenFace(field);
+  std::string shown = editor.facts;
+  while (!shown.empty() && TextWidth(shown) > field.x2 - field.x1 - 8) shown.pop_back();
+  SetTextAlign(LeftText, CenterText);
+  SetDrawColour(FrameColour);
+  DrawText(shown, S16(field.x1 + 4), S16((field.y1 + field.y2) / 2));
   ShowMouse();
 }
+
+// The facts of the current slide's picture, read when the slide names
+// another picture than the bottom line shows; the line drawn when they changed.
+void UpdateFacts(bool draw) {
+  const SlideNode* node = TheSlideListView->currentNode;
+  std::string path;
+  if (node != nullptr && node->record.nameLength != 0) path = SlideFolder(node->record) + SlideName(node->record);
+  if (path == editor.factsPath) return;
+  editor.factsPath = path;
+  editor.facts = path.empty() ? std::string() : SlideName(node->record) + ": " + FactsInOneLine(ReadPictureFacts(path));
+  if (draw) DrawBottomLine();
+}
+
+void DrawSlideList() { DrawTableWithRun(); }
 
 // The whole screen: title line, buttons, slide list, key line.
 void DrawScreen() {
@@ -147,9 +194,10 @@ void DrawScreen() {
   ClearDevice();
   DrawTitleLine();
   HideMouse();
-  DrawKeyLine();
+  UpdateFacts(false);
+  DrawBottomLine();
   editor.toolbar->Draw();
-  TheSlideListView->Draw();
+  DrawTableWithRun();
   ShowMouse();
 }
 
@@ -233,6 +281,15 @@ void AskToEnd() {
   if (answer == CommandEndSecond) End(0);
 }
 
+// After a show: the keys typed during it dropped, the editor's screen and
+// palette again.
+void BackFromShow() {
+  FlushKeys();  // the Esc that stopped the show, and keys typed during it, are not for the editor
+  ClearEvent(InputEvent);
+  UseDialogLayout();
+  DrawScreen();
+}
+
 // F5: the player's playback from the current slide, then the editor's
 // screen and palette again.
 void Play() {
@@ -244,21 +301,34 @@ void Play() {
   ClearDevice();
   PlayPresentation(false);
   FirstSlide = first;
-  FlushKeys();  // the Esc that stopped the show, and keys typed during it, are not for the editor
-  ClearEvent(InputEvent);
-  UseDialogLayout();
-  DrawScreen();
+  BackFromShow();
+}
+
+// F6: the current slide alone as the player shows it, drawn with its draw
+// effect, left for its time (a key cuts it short) and erased with its erase
+// effect; then the editor's screen as it was.
+void TryEffect() {
+  SlideNode* node = TheSlideListView->currentNode;
+  if (node == nullptr || node->record.nameLength == 0) return;
+  const SlideRecord& record = node->record;
+  const std::string path = SlideFolder(record) + SlideName(record);
+  PictureFacts facts = ReadPictureFacts(path);
+  if (facts.result != 0) {
+    MessageBox(SlideName(record) + "\r" + FactsInOneLine(facts));
+    return;
+  }
+  HideMouse();
+  ClearDevice();
+  ResetPreviousSlide();
+  bool aborted = ShowSlide(path, true, record.drawEffect, record.time, record.eraseEffect);
+  FinishPresentation(aborted);
+  BackFromShow();
 }
 
 void ChangePicture() {
   SlideNode* node = TheSlideListView->currentNode;
   if (node == nullptr) return;
-  // A folder without a drive or root is the path from the presentation's
-  // folder, where the show plays from (mrqtool make writes such folders).
-  std::string folder = SlideDirectory(node->record);
-  const bool fromRoot = !folder.empty() && (folder[0] == '\\' || (folder.size() > 1 && folder[1] == ':'));
-  if (!fromRoot) folder = FolderOfDosPath(editor.path) + folder;
-  if (ChoosePicture(folder, node->record)) DrawSlideList();
+  if (ChoosePicture(SlideFolder(node->record), node->record)) DrawSlideList();
 }
 
 // A new slide before the current one, with the picture the chooser gives;
@@ -271,6 +341,27 @@ void InsertPicture() {
   DrawSlideList();
   if (!ChoosePicture(FolderOfDosPath(editor.path), TheSlideListView->currentNode->record)) DeleteCurrentSlide();
   DrawSlideList();
+}
+
+// Ctrl+Z (back) and Ctrl+Y (forward): the slides as before the newest
+// change, or again as after the change undone last.
+void StepHistory(bool back) {
+  std::string slides;
+  int16_t position;
+  if (!(back ? UndoStep(&slides, &position) : RedoStep(&slides, &position))) return;
+  DropRun();
+  if (!SetSlides(slides, position)) {
+    back ? RedoStep(&slides, &position) : UndoStep(&slides, &position);
+    MessageBox(Utf8ToKamenicky("Na další snímek nestačí paměť."));
+    return;
+  }
+  DrawSlideList();
+}
+
+void Paste() {
+  int result = PasteBeforeCurrent();
+  if (result == 1) MessageBox(Utf8ToKamenicky("Nejsou zkopírované žádné snímky:\rCtrl+C nebo Ctrl+X je vybere."));
+  if (result == 2) MessageBox(Utf8ToKamenicky("Na vložené snímky nestačí paměť."));
 }
 
 void ShowTopic(int16_t topic) {
@@ -286,18 +377,23 @@ int16_t LastHelpTopic() {
 void HandleCommand(uint16_t command) {
   switch (command) {
     case CommandInsertPicture:
-    case CommandInsert: InsertPicture(); break;
+    case CommandInsert:
+      DropRun();
+      InsertPicture();
+      break;
     case CommandChangePicture:
       if (TheSlideListView->currentNode == TailSlide) InsertPicture();
       else ChangePicture();
       break;
     case CommandDeleteSlide:
     case CommandDelete:
-      if (DeleteCurrentSlide()) DrawSlideList();
+      if (RunSelected()) DeleteRun();
+      else if (DeleteCurrentSlide()) DrawSlideList();
       break;
     case CommandHelp: ShowTopic(static_cast<int16_t>(InputEvent.info2)); break;
     case CommandSave: Save(); break;
     case CommandPlay: Play(); break;
+    case CommandTryEffect: TryEffect(); break;
     case CommandShowHelp: ShowTopic(HelpEditorKeys); break;
     case CommandEnd: AskToEnd(); break;
     default: break;
@@ -312,9 +408,37 @@ bool HandleEditorKey() {
     case KeyAltF1: ShowTopic(LastHelpTopic()); return true;
     case KeyF2: Save(); return true;
     case KeyF5: Play(); return true;
+    case KeyF6: TryEffect(); return true;
     case KeyEsc: AskToEnd(); return true;
+    case KeyCtrlZ: StepHistory(InputEvent.shift == 0); return true;  // Ctrl+Shift+Z redoes
+    case KeyCtrlY: StepHistory(false); return true;
+    case KeyCtrlUp: MoveRun(-1); return true;
+    case KeyCtrlDown: MoveRun(1); return true;
+    case KeyShiftUp: ExtendRun(-1); return true;
+    case KeyShiftDown: ExtendRun(1); return true;
+    case KeyShiftPgUp: ExtendRun(S16(-TheSlideListView->ShownRows())); return true;
+    case KeyShiftPgDn: ExtendRun(TheSlideListView->ShownRows()); return true;
+    case KeyCtrlC: CopyRun(); return true;
+    case KeyCtrlX:
+      if (CopyRun()) DeleteRun();
+      return true;
+    case KeyCtrlV: Paste(); return true;
+    case KeyDel:
+      if (!RunSelected()) return false;
+      DeleteRun();
+      return true;
     default: return false;
   }
+}
+
+// Keys that move the current slide, and the mouse in the table, leave a
+// selected run (Shift with an arrow makes one).
+bool LeavesRun() {
+  if (InputEvent.kind == EventMouse) return MouseInside(TheSlideListView->Bounds());
+  if (InputEvent.kind != EventKey) return false;
+  const int16_t key = InputEvent.key;
+  return key == KeyUp || key == KeyDown || key == KeyPgUp || key == KeyPgDn || key == KeyHome || key == KeyEnd ||
+         key == KeyIns;
 }
 
 void HandleEvent() {
@@ -330,7 +454,16 @@ void HandleEvent() {
   }
   if (InputEvent.kind == EventKey && InputEvent.alt != 0) editor.toolbar->TakeHotKey();
   if (InputEvent.kind == EventMouse && MouseInside(editor.toolbar->Bounds())) editor.toolbar->HandleEvent();
-  if (InputEvent.kind == EventMouse || InputEvent.kind == EventKey) TheSlideListView->HandleEvent();
+  if (RunSelected() && LeavesRun()) DropRun();
+  if (InputEvent.kind == EventMouse || InputEvent.kind == EventKey) {
+    // A cell edited with a run selected is edited in every slide of the run.
+    SlideNode* node = TheSlideListView->currentNode;
+    const bool runEdit = RunSelected() && InputEvent.kind == EventKey && node != nullptr;
+    SlideRecord before{};
+    if (runEdit) before = node->record;
+    TheSlideListView->HandleEvent();
+    if (runEdit && std::memcmp(&before, &node->record, sizeof before) != 0) ApplyToRun(before);
+  }
   if (InputEvent.kind == EventCommand) {
     uint16_t command = InputEvent.command;
     ClearEvent(InputEvent);
@@ -495,6 +628,8 @@ void RunEditor(const char* namedPresentation) {
   TheSlideListView->ShowList();
   editor.savedBytes = SlideBytes();
   editor.disk = TakeDiskSnapshot(editor.path);
+  ResetSlideRuns();
+  StartHistory(editor.savedBytes, 1);
   DrawScreen();
   if (lock == LockResult::HeldElsewhere) {
     uint16_t answer = AskQuestion(
@@ -512,6 +647,7 @@ void RunEditor(const char* namedPresentation) {
   }
   if (!failure.empty()) MessageBox(failure);
   OfferRecovery();
+  NoteSlides(SlideBytes(), TheSlideListView->currentIndex);  // a recovery is a step of its own
 
   for (;;) {
     GetEvent();
@@ -520,6 +656,8 @@ void RunEditor(const char* namedPresentation) {
     if (HostWindowClosed()) KeepChangesAndEnd();
     if (InputEvent.kind == EventNothing) continue;
     HandleEvent();
+    NoteSlides(SlideBytes(), TheSlideListView->currentIndex);
+    UpdateFacts(true);
     if (Modified() != editor.titleModified) DrawTitleLine();
   }
 }

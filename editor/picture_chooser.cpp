@@ -5,17 +5,16 @@
 #include <system_error>
 #include <vector>
 
+#include "editor/picture_facts.h"
 #include "platform/dos/codepage.h"
 #include "platform/dos/dos_file.h"
 #include "player/base/graphics_state.h"
-#include "player/base/io_error.h"
 #include "player/display/bitmap_text.h"
 #include "player/display/drawing.h"
 #include "player/display/rect.h"
 #include "player/input/events.h"
 #include "player/input/key_codes.h"
 #include "player/input/mouse.h"
-#include "player/pictures/picture_loader.h"
 #include "player/ui/button.h"
 #include "player/ui/layout.h"
 #include "player/ui/message_box.h"
@@ -77,45 +76,6 @@ std::vector<Entry> ListFolder(const std::string& folder, bool* listed) {
   });
   if (folder.size() > 3) entries.insert(entries.begin(), Entry{"..", true});
   return entries;
-}
-
-std::string FormatName(uint16_t format) {
-  switch (format) {
-    case PcxFormat: return "PCX";
-    case GifFormat: return "GIF";
-    case TiffFormat: return "TIFF";
-    case BmpFormat: return "BMP";
-    default: return "?";
-  }
-}
-
-const char* LoadProblem(int16_t result) {
-  switch (result) {
-    case PictureOpenFailed: return "soubor nelze otevřít";
-    case PictureBadStructure: return "poškozená nebo\rnepodporovaná struktura";
-    case PictureTruncated: return "soubor je zkrácený\rnebo poškozený";
-    case PictureNoMemory: return "nedostatek paměti";
-    case PictureUnknownFormat: return "není to obrázek\rPCX, GIF, TIFF ani BMP";
-    default: return "obrázek nelze načíst";
-  }
-}
-
-// What the player makes of the picture, in lines broken at character 13:
-// format, size and depth, then whether it shows or why not.
-std::string PictureFacts(const std::string& dosPath) {
-  uint16_t format = DetectPictureFormat(dosPath);
-  std::string text;
-  PictureDescriptor descriptor;
-  PictureReader reader = ReaderOfFormat(format);
-  if (format != UnknownFormat) text = "Formát: " + FormatName(format) + "\r";
-  if (reader.ReadHeader != nullptr && reader.ReadHeader(descriptor, dosPath) == PictureOk) {
-    text += std::to_string(descriptor.width) + " x " + std::to_string(descriptor.height) + " bodů\rHloubka: " +
-            std::to_string(descriptor.depth) + " bitů\r";
-  }
-  int16_t result = format == UnknownFormat ? PictureUnknownFormat : LoadPicture(dosPath, false);
-  TakeIoError();
-  text += result == PictureOk ? std::string("\rPřehrávač obrázek\rzobrazí.") : std::string("\rNelze zobrazit:\r") + LoadProblem(result);
-  return Utf8ToKamenicky(text);
 }
 
 class PictureChooser;
@@ -296,7 +256,7 @@ class PictureChooser : public Dialog {
     if (entries.empty()) return Utf8ToKamenicky("Ve složce nejsou\ržádné obrázky.");
     const Entry& entry = entries[static_cast<size_t>(selected)];
     if (entry.folder) return Utf8ToKamenicky(entry.name == ".." ? "Nadřazená složka" : "Složka");
-    return PictureFacts(folder + entry.name);
+    return FactsInLines(ReadPictureFacts(folder + entry.name));
   }
 
   // OK: the highlighted file when it fits the record; false (after a message

@@ -1,5 +1,8 @@
 #include "editor/slide_edits.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "player/ui/slide_list_view.h"
 
 namespace {
@@ -40,4 +43,33 @@ bool DeleteCurrentSlide() {
   TheSlideListView->currentNode = next;
   UpdateView();
   return true;
+}
+
+bool SetSlides(const std::string& records, int16_t position) {
+  const size_t wanted = records.size() / SlideRecordSize;
+  size_t held = static_cast<size_t>(SlideCount()) - 1;
+  if (wanted > static_cast<size_t>(MaxSlideRecords)) return false;
+  size_t added = 0;
+  while (held + added < wanted) {
+    if (InsertSlideBefore(TailSlide) == nullptr) {
+      for (; added > 0; --added) RemoveSlide(TailSlide->previous);
+      return false;
+    }
+    ++added;
+  }
+  for (; held > wanted; --held) RemoveSlide(TailSlide->previous);
+  size_t at = 0;
+  for (SlideNode* node = FirstSlide; node != TailSlide; node = node->next, at += SlideRecordSize) {
+    std::memcpy(&node->record, records.data() + at, SlideRecordSize);
+  }
+  ShowSlideAt(position);
+  return true;
+}
+
+void ShowSlideAt(int16_t position) {
+  SlideListView& view = *TheSlideListView;
+  view.count = SlideCount();
+  view.currentIndex = std::clamp<int16_t>(position, 1, view.count);
+  view.currentNode = view.NodeAt(view.currentIndex);
+  UpdateView();
 }

@@ -2,6 +2,9 @@
 // keeping the view's counters, its scroll bar and its current node in step.
 #pragma once
 
+#include <cstdint>
+#include <string>
+
 #include "player/base/slide_list.h"
 
 // A new slide (blank record, marked, effects 1, 5 seconds, as mrqtool make
@@ -13,3 +16,13 @@ SlideNode* InsertSlideBeforeCurrent();
 // node; the next node becomes current. False when nothing was deleted.
 bool DeleteCurrentSlide();
 
+
+// Makes the list hold the records (a whole number of slide records, the
+// blank last node after them), reusing its nodes, and makes the slide at the
+// position (kept within the list) current. False, with the list as it was,
+// when memory runs out for more nodes. The table is not drawn.
+bool SetSlides(const std::string& records, int16_t position);
+
+// Makes the slide at the position (kept within the list) current, the
+// view's counters and scroll bar following; the table is not drawn.
+void ShowSlideAt(int16_t position);

@@ -1,0 +1,86 @@
+#include "editor/picture_facts.h"
+
+#include "platform/dos/codepage.h"
+#include "player/base/io_error.h"
+#include "player/pictures/picture_loader.h"
+
+namespace {
+
+std::string FormatName(uint16_t format) {
+  switch (format) {
+    case PcxFormat: return "PCX";
+    case GifFormat: return "GIF";
+    case TiffFormat: return "TIFF";
+    case BmpFormat: return "BMP";
+    default: return "";
+  }
+}
+
+// Why a load failed, in lines broken at '\r' (UTF-8).
+const char* LoadProblem(int16_t result) {
+  switch (result) {
+    case PictureOpenFailed: return "soubor nelze otevřít";
+    case PictureBadStructure: return "poškozená nebo\rnepodporovaná struktura";
+    case PictureTruncated: return "soubor je zkrácený\rnebo poškozený";
+    case PictureNoMemory: return "nedostatek paměti";
+    case PictureUnknownFormat: return "není to obrázek\rPCX, GIF, TIFF ani BMP";
+    default: return "obrázek nelze načíst";
+  }
+}
+
+// Colours of a depth: 2 to the depth, and "16,7 milionu" for 24 bits.
+std::string ColoursText(uint16_t depth) {
+  if (depth >= 24) return "16,7 milionu barev";
+  if (depth == 0) return "";
+  unsigned colours = 1u << depth;
+  return std::to_string(colours) + (colours < 5 ? " barvy" : " barev");
+}
+
+}  // namespace
+
+PictureFacts ReadPictureFacts(const std::string& dosPath) {
+  PictureFacts facts;
+  uint16_t format = DetectPictureFormat(dosPath);
+  facts.format = FormatName(format);
+  PictureDescriptor descriptor;
+  PictureReader reader = ReaderOfFormat(format);
+  if (reader.ReadHeader != nullptr && reader.ReadHeader(descriptor, dosPath) == PictureOk) {
+    facts.headerRead = true;
+    facts.width = descriptor.width;
+    facts.height = descriptor.height;
+    facts.depth = descriptor.depth;
+  }
+  facts.result = format == UnknownFormat ? PictureUnknownFormat : LoadPicture(dosPath, false);
+  TakeIoError();
+  return facts;
+}
+
+std::string FactsInLines(const PictureFacts& facts) {
+  std::string text;
+  if (!facts.format.empty()) text = "Formát: " + facts.format + "\r";
+  if (facts.headerRead) {
+    text += std::to_string(facts.width) + " x " + std::to_string(facts.height) + " bodů\rHloubka: " +
+            std::to_string(facts.depth) + " bitů\r";
+  }
+  text += facts.result == PictureOk ? std::string("\rPřehrávač obrázek\rzobrazí.")
+                                    : std::string("\rNelze zobrazit:\r") + LoadProblem(facts.result);
+  return Utf8ToKamenicky(text);
+}
+
+std::string FactsInOneLine(const PictureFacts& facts) {
+  std::string text;
+  if (facts.result != PictureOk) {
+    text = std::string("Nelze zobrazit: ") + LoadProblem(facts.result);
+    for (char& c : text) {
+      if (c == '\r') c = ' ';
+    }
+    return Utf8ToKamenicky(text);
+  }
+  text = facts.format;
+  if (facts.headerRead) {
+    text += ", " + std::to_string(facts.width) + " x " + std::to_string(facts.height) + " bodů";
+    std::string colours = ColoursText(facts.depth);
+    if (!colours.empty()) text += ", " + colours;
+  }
+  return Utf8ToKamenicky(text);
+}
