@@ -159,14 +159,17 @@ void DrawBottomLine() {
     std::string text = Utf8ToKamenicky(items[i]);
     std::string plain = text;
     plain.erase(std::remove(plain.begin(), plain.end(), '~'), plain.end());
-    int16_t x1 = S16(x2 - TextWidth(plain) - 16);
+    int16_t x1 = S16(x2 - TextWidth(plain) - 12);
     HotText(text, nullptr, Rect{x1, S16(y1 + 1), x2, Graphics.largestY}, true, false);
     x2 = S16(x1 - 1);
   }
   Rect field{2, S16(y1 + 2), S16(x2 - 4), S16(Graphics.largestY - 1)};
   SunkenFace(field);
   std::string shown = editor.facts;
-  while (!shown.empty() && TextWidth(shown) > field.x2 - field.x1 - 8) shown.pop_back();
+  if (TextWidth(shown) > field.x2 - field.x1 - 8) {
+    while (!shown.empty() && TextWidth(shown + "...") > field.x2 - field.x1 - 8) shown.pop_back();
+    shown += "...";
+  }
   SetTextAlign(LeftText, CenterText);
   SetDrawColour(FrameColour);
   DrawText(shown, S16(field.x1 + 4), S16((field.y1 + field.y2) / 2));

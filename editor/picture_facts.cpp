@@ -28,6 +28,18 @@ const char* LoadProblem(int16_t result) {
   }
 }
 
+// Why a load failed, on one line (UTF-8).
+const char* ShortLoadProblem(int16_t result) {
+  switch (result) {
+    case PictureOpenFailed: return "soubor nelze otevřít";
+    case PictureBadStructure: return "vadná nebo nepodporovaná struktura";
+    case PictureTruncated: return "soubor je zkrácený nebo poškozený";
+    case PictureNoMemory: return "nedostatek paměti";
+    case PictureUnknownFormat: return "není to PCX, GIF, TIFF ani BMP";
+    default: return "obrázek nelze načíst";
+  }
+}
+
 // Colours of a depth: 2 to the depth, and "16,7 milionu" for 24 bits.
 std::string ColoursText(uint16_t depth) {
   if (depth >= 24) return "16,7 milionu barev";
@@ -68,15 +80,8 @@ std::string FactsInLines(const PictureFacts& facts) {
 }
 
 std::string FactsInOneLine(const PictureFacts& facts) {
-  std::string text;
-  if (facts.result != PictureOk) {
-    text = std::string("Nelze zobrazit: ") + LoadProblem(facts.result);
-    for (char& c : text) {
-      if (c == '\r') c = ' ';
-    }
-    return Utf8ToKamenicky(text);
-  }
-  text = facts.format;
+  if (facts.result != PictureOk) return Utf8ToKamenicky(std::string("nezobrazí se: ") + ShortLoadProblem(facts.result));
+  std::string text = facts.format;
   if (facts.headerRead) {
     text += ", " + std::to_string(facts.width) + " x " + std::to_string(facts.height) + " bodů";
     std::string colours = ColoursText(facts.depth);
