@@ -188,7 +188,12 @@ void UpdateFacts(bool draw) {
   if (draw) DrawBottomLine();
 }
 
-void DrawSlideList() { DrawTableWithRun(); }
+// The table after a change, and the bottom line when the current slide's
+// picture is another.
+void DrawSlideList() {
+  DrawTableWithRun();
+  UpdateFacts(true);
+}
 
 // The whole screen: title line, buttons, slide list, key line.
 void DrawScreen() {
