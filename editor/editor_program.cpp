@@ -81,7 +81,7 @@ class Toolbar : public Window {
     for (const Item& item : items) {
       Insert(new Button({.command = item.command,
                          .alternativeCommand = 0,
-                         .helpContext = HelpEditorKeys,
+                         .helpContext = item.command == CommandTryEffect ? HelpTryEffect : HelpEditorKeys,
                          .bounds = Rect{5, y, S16(bounds.x2 - bounds.x1 - 5), S16(y + 28)},
                          .options = OptionTitle | OptionNoFocusMark,
                          .title = Utf8ToKamenicky(item.title)}));
@@ -547,9 +547,18 @@ bool AnswerInformationRequest(int argc, char** argv) {
       "Keys: arrows, PgUp, PgDn move in the slide list; Enter edits a cell (the\n"
       "picture opens the picture chooser, the effects their menus, the time its\n"
       "dialog); Ins inserts a slide with a picture before the current one, Del\n"
-      "deletes it; F2 saves; F5 plays from the current slide (Esc stops); F1 help\n"
-      "on the keys, Shift+F1 the contents, Alt+F1 the last topic; Esc ends, asking\n"
-      "first when there are unsaved changes.\n"
+      "deletes it; F2 saves; F5 plays from the current slide (Esc stops); F6 shows\n"
+      "the current slide drawn and erased with its effects; F1 help on the keys,\n"
+      "Shift+F1 the contents, Alt+F1 the last topic; Esc ends, asking first when\n"
+      "there are unsaved changes.\n"
+      "\n"
+      "Ctrl+Z undoes a change, back to the file as loaded; Ctrl+Y or Ctrl+Shift+Z\n"
+      "redoes it. Shift with the arrows selects a run of slides: Del deletes it,\n"
+      "Ctrl+C, Ctrl+X and Ctrl+V copy, cut and paste it (the paste goes before the\n"
+      "current slide), and an effect, time or mark edited then applies to every\n"
+      "slide of it. Ctrl+Up and Ctrl+Down move the run or the current slide. The\n"
+      "bottom line shows the current slide's picture: format, size and colours, or\n"
+      "why the player cannot show it.\n"
       "\n"
       "A save writes a new file beside the presentation and puts it in the old one's\n"
       "place in one step, so a failed save leaves the old file as it was; the file\n"

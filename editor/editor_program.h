@@ -4,9 +4,12 @@
 
 #include <cstdint>
 
-// Help topics of the editor's keys and of the question before the end.
+// Help topics of the editor's keys, of the question before the end, of
+// runs of slides with undo and redo, and of F6 with the bottom line.
 constexpr uint16_t HelpEditorKeys = 45;
 constexpr uint16_t HelpSaveQuestion = 46;
+constexpr uint16_t HelpSlideRuns = 48;
+constexpr uint16_t HelpTryEffect = 49;
 
 // The presentation edited when none is named.
 inline constexpr const char* DefaultPresentationName = "NOVA.MRQ";
