@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "editor/edit_history.h"
+#include "editor/photo_preparing.h"
 #include "editor/picture_chooser.h"
 #include "editor/picture_facts.h"
 #include "editor/presentation_file.h"
@@ -336,7 +337,7 @@ void TryEffect() {
 void ChangePicture() {
   SlideNode* node = TheSlideListView->currentNode;
   if (node == nullptr) return;
-  if (ChoosePicture(SlideFolder(node->record), node->record)) DrawSlideList();
+  if (ChoosePicture(SlideFolder(node->record), FolderOfDosPath(editor.path), node->record)) DrawSlideList();
 }
 
 // A new slide before the current one, with the picture the chooser gives;
@@ -347,7 +348,8 @@ void InsertPicture() {
     return;
   }
   DrawSlideList();
-  if (!ChoosePicture(FolderOfDosPath(editor.path), TheSlideListView->currentNode->record)) DeleteCurrentSlide();
+  const std::string folder = FolderOfDosPath(editor.path);
+  if (!ChoosePicture(folder, folder, TheSlideListView->currentNode->record)) DeleteCurrentSlide();
   DrawSlideList();
 }
 
@@ -619,6 +621,7 @@ void RunEditor(const char* namedPresentation) {
   }
   UseDialogLayout();
   UseHelpViewer();
+  StartPhotoPreparing();
   ScreenRect = Rect{0, 0, Graphics.largestX, Graphics.largestY};
 
   CreateSlideListView();

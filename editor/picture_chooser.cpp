@@ -5,7 +5,9 @@
 #include <system_error>
 #include <vector>
 
+#include "editor/photo_preparing.h"
 #include "editor/picture_facts.h"
+#include "editor/picture_preview.h"
 #include "platform/dos/codepage.h"
 #include "platform/dos/dos_file.h"
 #include "player/base/graphics_state.h"
@@ -33,6 +35,7 @@ constexpr size_t DirectoryCapacity = sizeof(SlideRecord::directory);
 struct Entry {
   std::string name;  // Kamenicky
   bool folder = false;
+  bool photo = false;  // a file that is prepared when it is chosen
 };
 
 std::string UpperCase(const std::string& kamenicky) {
@@ -66,8 +69,9 @@ std::vector<Entry> ListFolder(const std::string& folder, bool* listed) {
     if (std::any_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; })) continue;
     std::error_code kindError;
     bool folderEntry = it->is_directory(kindError);
-    if (!folderEntry && !(it->is_regular_file(kindError) && IsPictureName(name))) continue;
-    entries.push_back({name, folderEntry});
+    const bool photo = !folderEntry && IsPhotoName(name);
+    if (!folderEntry && !(it->is_regular_file(kindError) && (IsPictureName(name) || photo))) continue;
+    entries.push_back({name, folderEntry, photo});
   }
   std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
     if (a.folder != b.folder) return a.folder;
@@ -101,23 +105,26 @@ class FileList : public View {
 
 class PictureChooser : public Dialog {
  public:
-  explicit PictureChooser(const std::string& startFolder)
-      : Dialog(Rect{0, 0, 540, 330}, OptionCentred, Utf8ToKamenicky("Výběr obrázku")) {
+  PictureChooser(const std::string& startFolder, const std::string& preparedFolder)
+      : Dialog(Rect{0, 0, 620, 330}, OptionCentred, Utf8ToKamenicky("Výběr obrázku")), photoFolder(preparedFolder) {
     helpContext = HelpPictureChooser;
-    list = new FileList(Rect{12, 52, 330, S16(52 + 4 + 14 * FileList::RowHeight())}, this);
+    list = new FileList(Rect{12, 52, 300, S16(52 + 4 + 14 * FileList::RowHeight())}, this);
     Insert(list);
-    bar = new ScrollBar(Rect{332, 52, S16(332 + ArrowWidth), list->Bounds().y2}, OptionVerticalBar | OptionReportWhileDragging);
+    bar = new ScrollBar(Rect{302, 52, S16(302 + ArrowWidth), list->Bounds().y2}, OptionVerticalBar | OptionReportWhileDragging);
     Insert(bar);
+    // The preview, a quarter of the screen framed, with the facts under it.
+    preview = Rect{S16(bar->Bounds().x2 + 14), 52, S16(bar->Bounds().x2 + 14 + PreviewWidth() + 3),
+                   S16(52 + PreviewHeight() + 3)};
     Insert(new Button({.command = CommandOk,
                        .alternativeCommand = 0,
                        .helpContext = HelpPictureChooser,
-                       .bounds = Rect{380, S16(list->Bounds().y2 - 62), 480, S16(list->Bounds().y2 - 34)},
+                       .bounds = Rect{508, S16(list->Bounds().y2 - 62), 608, S16(list->Bounds().y2 - 34)},
                        .options = OptionSelectable | OptionTitle,
                        .title = "OK"}));
     Insert(new Button({.command = CommandCancel,
                        .alternativeCommand = 0,
                        .helpContext = HelpBackButton,
-                       .bounds = Rect{380, S16(list->Bounds().y2 - 28), 480, list->Bounds().y2},
+                       .bounds = Rect{508, S16(list->Bounds().y2 - 28), 608, list->Bounds().y2},
                        .options = OptionSelectable | OptionTitle,
                        .title = Utf8ToKamenicky("Zpět")}));
     MakeCurrent(list);
@@ -156,7 +163,7 @@ class PictureChooser : public Dialog {
     selected = std::clamp(index, 0, std::max(last, 0));
     if (selected < top) top = selected;
     if (selected >= top + list->Rows()) top = selected - list->Rows() + 1;
-    facts = Facts();
+    ReadFacts();
     bar->SetParams(S16(std::max(last - list->Rows() + 1, 0)), S16(top), S16(list->Rows()));
     Redraw();
   }
@@ -186,6 +193,10 @@ class PictureChooser : public Dialog {
     }
   }
 
+  // What OK chose: the picture's name and folder (for a photo, the
+  // prepared picture's).
+  const std::string& ChosenName() const { return chosenName; }
+  const std::string& ChosenFolder() const { return chosenFolder; }
   const std::string& Folder() const { return folder; }
   const std::vector<Entry>& Entries() const { return entries; }
   int Selected() const { return selected; }
@@ -195,14 +206,25 @@ class PictureChooser : public Dialog {
     HideMouse();
     SelectFont(DialogFont);
     SetTextAlign(0, 1);
-    FillRectColour(FaceColour, Rect{12, 28, 528, 48});
+    FillRectColour(FaceColour, Rect{12, 28, 608, 48});
     SetDrawColour(FrameColour);
     std::string shown = folder;
-    while (shown.size() > 3 && TextWidth(shown) > 510) shown = "..." + shown.substr(4);
+    while (shown.size() > 3 && TextWidth(shown) > 590) shown = "..." + shown.substr(4);
     DrawText(shown, 12, 38);
     list->Draw();
     bar->Draw();
-    Rect info{S16(bar->Bounds().x2 + 14), 52, 528, S16(list->Bounds().y2 - 70)};
+    SunkenFace(preview);
+    Rect inside = preview;
+    GrowRect(-2, -2, inside);
+    FillRectColour(FaceColour, inside);
+    // The dialog's viewport is its bounds: the preview goes to the screen.
+    Rect saved;
+    GetViewportRect(saved);
+    SetViewport(0, 0, Graphics.largestX, Graphics.largestY, true);
+    if (shownPreview.pixels.empty()) EndPreviewColours();
+    else DrawPreview(shownPreview, S16(bounds.x1 + inside.x1), S16(bounds.y1 + inside.y1));
+    SetViewportRect(saved);
+    Rect info{preview.x1, S16(preview.y2 + 8), 500, list->Bounds().y2};
     FillRectColour(FaceColour, info);
     SetDrawColour(FrameColour);
     SetTextAlign(0, 2);
@@ -252,11 +274,41 @@ class PictureChooser : public Dialog {
     }
   }
 
-  std::string Facts() const {
-    if (entries.empty()) return Utf8ToKamenicky("Ve složce nejsou\ržádné obrázky.");
+  // The facts and the preview of the highlighted entry, read anew when
+  // another is highlighted: a picture as the player loads it, a photo as
+  // it is prepared.
+  void ReadFacts() {
+    const std::string path = entries.empty() ? std::string() : folder + entries[static_cast<size_t>(selected)].name;
+    if (path == factsPath && !path.empty()) return;
+    factsPath = path;
+    shownPreview = PicturePreview{};
+    photoReady = false;
+    if (entries.empty()) {
+      facts = Utf8ToKamenicky("Ve složce nejsou\ržádné obrázky.");
+      return;
+    }
     const Entry& entry = entries[static_cast<size_t>(selected)];
-    if (entry.folder) return Utf8ToKamenicky(entry.name == ".." ? "Nadřazená složka" : "Složka");
-    return FactsInLines(ReadPictureFacts(folder + entry.name));
+    if (entry.folder) {
+      facts = Utf8ToKamenicky(entry.name == ".." ? "Nadřazená složka" : "Složka");
+      return;
+    }
+    if (!entry.photo) {
+      PictureFacts read = ReadPictureFacts(path);
+      facts = FactsInLines(read);
+      if (read.result == 0) shownPreview = PreviewOfStoredPicture();
+      return;
+    }
+    int width = 0, height = 0;
+    photoReady = PreparePhoto(HostPath(path), &photo, &width, &height);
+    std::string text = "Formát: " + PhotoFormatName(entry.name) + "\r";
+    if (photoReady) {
+      text += std::to_string(width) + " x " + std::to_string(height) + " bodů\r\rVýběr ho připraví jako\rBMP " +
+              std::to_string(photo.width) + " x " + std::to_string(photo.height) + ", 16 barev.";
+      shownPreview = PreviewOfPicture(photo);
+    } else {
+      text += "\rNelze připravit:\rsoubor je poškozený\rnebo ho nelze přečíst";
+    }
+    facts = Utf8ToKamenicky(text);
   }
 
   // OK: the highlighted file when it fits the record; false (after a message
@@ -268,6 +320,7 @@ class PictureChooser : public Dialog {
       Activate();
       return false;
     }
+    if (entry.photo) return AcceptPhoto(entry);
     if (entry.name.size() > NameCapacity) {
       MessageBox(Utf8ToKamenicky("Název souboru je delší než " + std::to_string(NameCapacity) +
                                  " znaků,\rsnímek ho nepojme."));
@@ -278,6 +331,32 @@ class PictureChooser : public Dialog {
                                  " znaků,\rsnímek ji nepojme."));
       return false;
     }
+    chosenName = entry.name;
+    chosenFolder = folder;
+    return true;
+  }
+
+  // A photo: prepared into the presentation's folder, the prepared
+  // picture chosen; false (after a message box) when it cannot be.
+  bool AcceptPhoto(const Entry& entry) {
+    if (!photoReady) {
+      MessageBox(Utf8ToKamenicky("Fotografii nelze připravit:\r") + entry.name);
+      return false;
+    }
+    if (photoFolder.size() > DirectoryCapacity) {
+      MessageBox(Utf8ToKamenicky("Cesta ke složce prezentace je delší než " + std::to_string(DirectoryCapacity) +
+                                 " znaků,\rsnímek ji nepojme."));
+      return false;
+    }
+    std::string reason;
+    std::string name = SavePreparedPhoto(photo, HostPath(folder + entry.name), HostPath(photoFolder), &reason);
+    if (name.empty()) {
+      MessageBox(Utf8ToKamenicky("Připravený obrázek nelze zapsat do složky\r") + photoFolder + "\r" +
+                 Utf8ToKamenicky(reason));
+      return false;
+    }
+    chosenName = Utf8ToKamenicky(name);
+    chosenFolder = photoFolder;
     return true;
   }
 
@@ -293,6 +372,13 @@ class PictureChooser : public Dialog {
 
   FileList* list = nullptr;
   ScrollBar* bar = nullptr;
+  Rect preview{};
+  std::string photoFolder;  // where chosen photos are prepared (DOS form)
+  std::string factsPath;    // the entry whose facts and preview are read
+  PicturePreview shownPreview;
+  SixteenColourPicture photo;  // the highlighted photo, prepared
+  bool photoReady = false;
+  std::string chosenName, chosenFolder;
   std::string folder;
   std::vector<Entry> entries;
   int selected = 0, top = 0;
@@ -360,19 +446,19 @@ std::string FolderOfDosPath(const std::string& dosPath) {
   return folder;
 }
 
-bool ChoosePicture(const std::string& startFolder, SlideRecord& record) {
+bool ChoosePicture(const std::string& startFolder, const std::string& photoFolder, SlideRecord& record) {
   Rect saved;
   GetViewportRect(saved);
   SetViewport(0, 0, Graphics.largestX, Graphics.largestY, true);
-  auto* chooser = new PictureChooser(startFolder);
+  auto* chooser = new PictureChooser(startFolder, photoFolder);
   uint16_t result = chooser->ExecuteModal(chooser);
   bool chosen = result == CommandOk;
   if (chosen) {
-    const Entry& entry = chooser->Entries()[static_cast<size_t>(chooser->Selected())];
-    SetSlideName(record, entry.name);
-    SetSlideDirectory(record, chooser->Folder());
+    SetSlideName(record, chooser->ChosenName());
+    SetSlideDirectory(record, chooser->ChosenFolder());
   }
   chooser->Done(true);
+  EndPreviewColours();
   ClearEvent(InputEvent);
   SetViewportRect(saved);
   return chosen;
