@@ -197,7 +197,6 @@ class PictureChooser : public Dialog {
   // prepared picture's).
   const std::string& ChosenName() const { return chosenName; }
   const std::string& ChosenFolder() const { return chosenFolder; }
-  const std::string& Folder() const { return folder; }
   const std::vector<Entry>& Entries() const { return entries; }
   int Selected() const { return selected; }
   int Top() const { return top; }

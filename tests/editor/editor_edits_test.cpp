@@ -5,9 +5,11 @@
 
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "platform/host/png_writer.h"
 #include "tests/editor/editor_fixture.h"
 #include "tests/player/pictures/format_fixtures.h"
 
@@ -196,6 +198,65 @@ TEST_F(EditorEdits, BottomLineShowsThePicturesFactsOrWhyItDoesNotShow) {
   EXPECT_EQ(run.exitCode, 0) << run.err;
   EXPECT_EQ(ReadHostFile(Presentation()), original);
   for (const char* name : {"facts", "facts_broken", "try_broken"}) ExpectGolden(name);
+}
+
+TEST_F(EditorEdits, PhotoChosenInTheChooserIsPreparedForTheAdapterAndPlays) {
+  // A 400 x 300 photo in colour gradients, fitted to the screen when prepared.
+  RgbFrame photo{400, 300, {}};
+  for (int y = 0; y < 300; ++y) {
+    for (int x = 0; x < 400; ++x) {
+      photo.pixels.push_back(static_cast<uint8_t>(x * 255 / 399));
+      photo.pixels.push_back(static_cast<uint8_t>(y * 255 / 299));
+      photo.pixels.push_back(static_cast<uint8_t>(255 - x * 255 / 399));
+    }
+  }
+  std::string reason;
+  ASSERT_TRUE(WritePngFile(scratch.File("pics/PHOTO.PNG"), photo, &reason)) << reason;
+  const struct {
+    const char* adapter;
+    const char* height;
+  } cases[] = {{"vga", "480"}, {"ega", "350"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.adapter);
+    WriteHostFile(Presentation(), original);
+    std::filesystem::remove(scratch.File("PHOTO.BMP"));
+    const std::string adapter = c.adapter;
+    // Ins, the folder pics\, B.GIF and then the photo highlighted, chosen.
+    ProgramRun run = Edit(Steps({"key Ins", "key p", "key Enter", "key b", "", "snapshot @chooser_preview_" + adapter,
+                                 "key p", "", "snapshot @chooser_photo_" + adapter, "key Enter", "", "", "key F2",
+                                 "key Esc"}),
+                          {"PREZ.MRQ"}, {{"MRQ_ADAPTER", c.adapter}});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    // The prepared picture in the presentation's folder, first in the list.
+    const std::string list = List("PREZ.MRQ").out;
+    EXPECT_EQ(list.rfind("1\tPHOTO.BMP\t*\t1 Bez efektu\t5\t1 Bez efektu\tC:\\\n2\tA.GIF\t", 0), 0u) << list;
+    ProgramRun info = RunProgram("mrqtool", {"info", "PHOTO.BMP"}, Drive(), scratch.path());
+    EXPECT_EQ(info.exitCode, 0) << info.err;
+    EXPECT_NE(info.out.find("width=640\nheight=" + std::string(c.height) + "\ndepth=4\n"), std::string::npos)
+        << info.out;
+    // The player shows it: the screen after the first slide is drawn is
+    // the photo, hardly any of it black.
+    const std::string playedShot = scratch.File("temp/played.png");
+    WriteHostFile(scratch.File("play.script"), "1.5 snapshot " + playedShot + "\n2.0 key Esc\n");
+    ProgramRun played = RunProgram("mrq", {"PREZ.MRQ"},
+                                   {{"MRQ_DRIVE_C", scratch.path()}, {"MRQ_CLOCK", "virtual"}, {"TEMP", "C:\\temp"},
+                                    {"MRQ_SCRIPT", scratch.File("play.script")}, {"MRQ_ADAPTER", c.adapter}},
+                                   scratch.path());
+    EXPECT_EQ(played.exitCode, 0) << played.err;
+    RgbImage screen;
+    ASSERT_TRUE(ReadPng(playedShot, &screen));
+    size_t black = 0;
+    for (size_t at = 0; at + 2 < screen.pixels.size(); at += 3) {
+      black += screen.pixels[at] == 0 && screen.pixels[at + 1] == 0 && screen.pixels[at + 2] == 0;
+    }
+    EXPECT_LT(black, screen.pixels.size() / 3 / 20);
+    // The snapshots are PNG files in the presentation's folder too, which
+    // the chooser of the next run would list: they go when compared.
+    for (const std::string name : {"chooser_preview_", "chooser_photo_"}) {
+      ExpectGolden(name + adapter);
+      std::filesystem::remove(Shot(name + adapter));
+    }
+  }
 }
 
 }  // namespace
