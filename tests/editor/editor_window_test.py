@@ -88,7 +88,7 @@ def run(bin_dir, corpus, folder):
     click(100, 135, double=True)  # pics\
     click(100, 151, double=True)  # A.PCX
     click(40, 115)                # "Uložit"
-    click(40, 222)                # "Konec"
+    click(40, 258)                # "Konec"
     try:
         child.wait(20)
     except subprocess.TimeoutExpired:
