@@ -174,6 +174,28 @@ TEST_F(EditorEdits, RunsOfSlidesMoveCopyPasteAndTakeAnEffect) {
   for (const char* name : {"run", "effect"}) ExpectGolden(name);
 }
 
+TEST_F(EditorEdits, PastingUntilMemoryRunsOutKeepsTheListWhole) {
+  // A small memory: the pastes of the four slides stop with a message box
+  // when the slide nodes no longer fit; the list stays as the last paste
+  // left it, and undo (of the last paste) and save still work.
+  std::string script = "0.5 key Shift+Down\n0.8 key Shift+Down\n1.1 key Shift+Down\n1.4 key Ctrl+c\n";
+  for (int i = 0; i < 300; ++i) script += std::to_string(2 + i / 5) + "." + std::to_string(i % 5 * 2) + " key Ctrl+v\n";
+  script += "70.0 snapshot @out_of_memory\n70.5 key Enter\n71.0 key Ctrl+z\n71.5 key F2\n72.0 key Esc\n";
+  ProgramRun run = Edit(script, {"PREZ.MRQ"}, {{"MRQ_MEMORY", "150000"}});
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  const std::string saved = ReadHostFile(Presentation());
+  ASSERT_EQ(saved.size() % original.size(), 0u);
+  EXPECT_GT(saved.size(), 2 * original.size());
+  EXPECT_LT(saved.size(), 300 * original.size());
+  // Each paste went before the first slide of the one before it, after C:
+  // A B C, then A B C D as often as it was pasted, then D.
+  std::string expected = original.substr(0, 3 * 89);
+  for (size_t n = 1; n < saved.size() / original.size(); ++n) expected += original;
+  expected += original.substr(3 * 89);
+  EXPECT_TRUE(saved == expected) << saved.size() / 89 << " slides saved";
+  ExpectGolden("out_of_memory");
+}
+
 TEST_F(EditorEdits, EffectTriedInPlaceLeavesTheScreenAsBefore) {
   // B: drawn with effect 3, shown 5 seconds, erased with effect 1; then D
   // (erase effect 4), cut short by Esc.
