@@ -13,6 +13,7 @@
 #include "platform/dos/codepage.h"
 #include "platform/dos/dos_file.h"
 #include "platform/dos/dos_process.h"
+#include "platform/dos/messages.h"
 #include "platform/dos/text_screen.h"
 #include "platform/graphics/graphics.h"
 #include "platform/host/host_input.h"
@@ -60,8 +61,8 @@ class Toolbar : public Window {
       uint16_t command;
       const char* title;
     };
-    const Item items[] = {{CommandInsert, "~V~ložit"},  {CommandDelete, "~S~mazat"},    {CommandSave, "~U~ložit"},
-                          {CommandPlay, "~P~řehrát"}, {CommandShowHelp, "~N~ápověda"}, {CommandEnd, "~K~onec"}};
+    const Item items[] = {{CommandInsert, N_("~V~ložit")},  {CommandDelete, N_("~S~mazat")},    {CommandSave, N_("~U~ložit")},
+                          {CommandPlay, N_("~P~řehrát")}, {CommandShowHelp, N_("~N~ápověda")}, {CommandEnd, N_("~K~onec")}};
     int16_t y = 8;
     for (const Item& item : items) {
       Insert(new Button({.command = item.command,
@@ -69,7 +70,7 @@ class Toolbar : public Window {
                          .helpContext = HelpEditorKeys,
                          .bounds = Rect{5, y, S16(bounds.x2 - bounds.x1 - 5), S16(y + 28)},
                          .options = OptionTitle | OptionNoFocusMark,
-                         .title = Utf8ToKamenicky(item.title)}));
+                         .title = Utf8ToKamenicky(_(item.title))}));
       y = S16(y + 36);
     }
   }
@@ -109,13 +110,13 @@ void DrawTitleLine() {
   SetTextAlign(0, 1);
   SetDrawColour(LightColour);
   editor.titleModified = Modified();
-  std::string title = "MRQedit - " + editor.path + (editor.titleModified ? Utf8ToKamenicky("  * neuloženo") : "");
+  std::string title = "MRQedit - " + editor.path + (editor.titleModified ? Utf8ToKamenicky(_("  * neuloženo")) : "");
   DrawText(title, 8, 9);
   ShowMouse();
 }
 
 void DrawKeyLine() {
-  const char* items[] = {"F1 ~N~ápověda", "F2 ~U~ložit", "F5 ~P~řehrát", "Ins ~V~ložit", "Del ~S~mazat", "Esc ~K~onec"};
+  const char* items[] = {N_("F1 ~N~ápověda"), N_("F2 ~U~ložit"), N_("F5 ~P~řehrát"), N_("Ins ~V~ložit"), N_("Del ~S~mazat"), N_("Esc ~K~onec")};
   int16_t y1 = S16(Graphics.largestY - 19);
   FillRectColour(FaceColour, Rect{0, y1, Graphics.largestX, Graphics.largestY});
   SetDrawColour(FrameColour);
@@ -124,7 +125,7 @@ void DrawKeyLine() {
   int16_t width = S16((Graphics.largestX + 1) / 6);
   for (int i = 0; i < 6; ++i) {
     Rect r{S16(i * width), S16(y1 + 1), S16((i + 1) * width - 1), Graphics.largestY};
-    HotText(Utf8ToKamenicky(items[i]), nullptr, r, true, false);
+    HotText(Utf8ToKamenicky(_(items[i])), nullptr, r, true, false);
   }
 }
 
@@ -165,19 +166,19 @@ void FreeEverything() {
 
 std::string LoadFailure(uint16_t error) {
   std::string reason;
-  if (error == 102) reason = "soubor nelze otevřít, nebo jeho délka\rnení násobkem 89 bajtů (délky snímku)";
-  else if (error == LoadOutOfMemory) reason = "na jeho snímky nestačí paměť";
-  else reason = "chyba čtení (chyba DOS " + std::to_string(error) + ")";
-  return Utf8ToKamenicky("Prezentaci nelze načíst:\r") + editor.path + "\r" + Utf8ToKamenicky(reason) + "\r" +
-         Utf8ToKamenicky("Editor začíná s prázdnou prezentací;\rsoubor zůstal, jak byl.");
+  if (error == 102) reason = _("soubor nelze otevřít, nebo jeho délka\rnení násobkem 89 bajtů (délky snímku)");
+  else if (error == LoadOutOfMemory) reason = _("na jeho snímky nestačí paměť");
+  else reason = _("chyba čtení (chyba DOS ") + std::to_string(error) + ")";
+  return Utf8ToKamenicky(_("Prezentaci nelze načíst:\r")) + editor.path + "\r" + Utf8ToKamenicky(reason) + "\r" +
+         Utf8ToKamenicky(_("Editor začíná s prázdnou prezentací;\rsoubor zůstal, jak byl."));
 }
 
 // F2: true when the file now holds the slides.
 bool Save() {
   if (editor.loadFailed) {
-    uint16_t answer = AskQuestion(Utf8ToKamenicky("Uložení"),
-                                  Utf8ToKamenicky("Soubor nebyl načten.\rPřepsat ho touto prezentací?"),
-                                  {Utf8ToKamenicky("~P~řepsat"), Utf8ToKamenicky("~Z~pět")}, HelpSaveQuestion);
+    uint16_t answer = AskQuestion(Utf8ToKamenicky(_("Uložení")),
+                                  Utf8ToKamenicky(_("Soubor nebyl načten.\rPřepsat ho touto prezentací?")),
+                                  {Utf8ToKamenicky(_("~P~řepsat")), Utf8ToKamenicky(_("~Z~pět"))}, HelpSaveQuestion);
     if (answer != CommandOk) return false;
   }
   std::string problem = SavePresentation(editor.path);
@@ -195,9 +196,9 @@ bool Save() {
 // Esc: the end, after the question when there are unsaved changes.
 void AskToEnd() {
   if (!Modified()) End(0);
-  uint16_t answer = AskQuestion(Utf8ToKamenicky("Konec"),
-                                Utf8ToKamenicky("Prezentace má neuložené změny.\rUložit je před koncem?"),
-                                {Utf8ToKamenicky("~U~ložit"), Utf8ToKamenicky("~N~eukládat"), Utf8ToKamenicky("~Z~pět")},
+  uint16_t answer = AskQuestion(Utf8ToKamenicky(_("Konec")),
+                                Utf8ToKamenicky(_("Prezentace má neuložené změny.\rUložit je před koncem?")),
+                                {Utf8ToKamenicky(_("~U~ložit")), Utf8ToKamenicky(_("~N~eukládat")), Utf8ToKamenicky(_("~Z~pět"))},
                                 HelpSaveQuestion);
   if (answer == CommandOk && Save()) End(0);
   if (answer == CommandEndSecond) End(0);
@@ -232,7 +233,7 @@ void ChangePicture() {
 // none when the chooser is left without one.
 void InsertPicture() {
   if (InsertSlideBeforeCurrent() == nullptr) {
-    MessageBox(Utf8ToKamenicky("Na další snímek nestačí paměť."));
+    MessageBox(Utf8ToKamenicky(_("Na další snímek nestačí paměť.")));
     return;
   }
   DrawSlideList();
@@ -315,7 +316,8 @@ void HandleEvent() {
   LeaveGraphics();
   if (!problem.empty()) {
     std::replace(problem.begin(), problem.end(), '\r', ' ');
-    ReportError("the window was closed on unsaved changes, and they cannot be kept in " + recovery + ": " + problem);
+    ReportError("the window was closed on unsaved changes, and they cannot be kept in " + recovery + ":");
+    ReportError(problem);
     DosExit(1);
   }
   ReportError("the window was closed on unsaved changes; they are kept in " + recovery +
@@ -328,14 +330,14 @@ void OfferRecovery() {
   const std::string recovery = RecoveryPath(editor.path);
   if (!DosFileExists(recovery)) return;
   uint16_t answer = AskQuestion(
-      Utf8ToKamenicky("Obnovení"),
-      Utf8ToKamenicky("Při zavření okna zůstaly neuložené změny\rv souboru ") + recovery +
-          Utf8ToKamenicky(".\rObnovit je? (Uloží se až klávesou F2.)"),
-      {Utf8ToKamenicky("~O~bnovit"), Utf8ToKamenicky("~Z~ahodit"), Utf8ToKamenicky("~N~echat")}, HelpSaveQuestion);
+      Utf8ToKamenicky(_("Obnovení")),
+      Utf8ToKamenicky(_("Při zavření okna zůstaly neuložené změny\rv souboru ")) + recovery +
+          Utf8ToKamenicky(_(".\rObnovit je? (Uloží se až klávesou F2.)")),
+      {Utf8ToKamenicky(_("~O~bnovit")), Utf8ToKamenicky(_("~Z~ahodit")), Utf8ToKamenicky(_("~N~echat"))}, HelpSaveQuestion);
   if (answer == CommandOk) {
     uint16_t error = LoadPresentation(recovery);
     if (error != 0) {
-      MessageBox(Utf8ToKamenicky("Obnovené změny nelze načíst."));
+      MessageBox(Utf8ToKamenicky(_("Obnovené změny nelze načíst.")));
       LoadPresentation(editor.path);
     }
     TheSlideListView->ShowList();
@@ -383,7 +385,7 @@ void RunEditor() {
   ResetPlayer();  // every module's defaults, the directories first
   AdapterKind adapter = DetectAdapter();
   if (adapter == AdapterKind::None) {
-    TextWriteLine("Minimalni pozadovany mod EGA, program ukoncen !");
+    TextWriteLine(_("Minimalni pozadovany mod EGA, program ukoncen !"));
     TextWriteLine();
     DosExit(1);
   }
@@ -433,8 +435,8 @@ void RunEditor() {
   } else if (HostPath(editor.path).empty() || access(HostPath(editor.path).c_str(), F_OK) == 0) {
     // An unknown drive, a folder or a device: nothing a save could replace.
     editor.loadFailed = true;
-    failure = Utf8ToKamenicky("Prezentaci nelze načíst:\r") + editor.path +
-              Utf8ToKamenicky("\rnení soubor (složka, zařízení nebo neznámá jednotka).");
+    failure = Utf8ToKamenicky(_("Prezentaci nelze načíst:\r")) + editor.path +
+              Utf8ToKamenicky(_("\rnení soubor (složka, zařízení nebo neznámá jednotka)."));
   }
   TheSlideListView->ShowList();
   editor.savedBytes = SlideBytes();

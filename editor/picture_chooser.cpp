@@ -7,6 +7,7 @@
 
 #include "platform/dos/codepage.h"
 #include "platform/dos/dos_file.h"
+#include "platform/dos/messages.h"
 #include "player/base/graphics_state.h"
 #include "player/base/io_error.h"
 #include "player/display/bitmap_text.h"
@@ -91,12 +92,12 @@ std::string FormatName(uint16_t format) {
 
 const char* LoadProblem(int16_t result) {
   switch (result) {
-    case PictureOpenFailed: return "soubor nelze otevřít";
-    case PictureBadStructure: return "poškozená nebo\rnepodporovaná struktura";
-    case PictureTruncated: return "soubor je zkrácený\rnebo poškozený";
-    case PictureNoMemory: return "nedostatek paměti";
-    case PictureUnknownFormat: return "není to obrázek\rPCX, GIF, TIFF ani BMP";
-    default: return "obrázek nelze načíst";
+    case PictureOpenFailed: return _("soubor nelze otevřít");
+    case PictureBadStructure: return _("poškozená nebo\rnepodporovaná struktura");
+    case PictureTruncated: return _("soubor je zkrácený\rnebo poškozený");
+    case PictureNoMemory: return _("nedostatek paměti");
+    case PictureUnknownFormat: return _("není to obrázek\rPCX, GIF, TIFF ani BMP");
+    default: return _("obrázek nelze načíst");
   }
 }
 
@@ -107,14 +108,14 @@ std::string PictureFacts(const std::string& dosPath) {
   std::string text;
   PictureDescriptor descriptor;
   PictureReader reader = ReaderOfFormat(format);
-  if (format != UnknownFormat) text = "Formát: " + FormatName(format) + "\r";
+  if (format != UnknownFormat) text = _("Formát: ") + FormatName(format) + "\r";
   if (reader.ReadHeader != nullptr && reader.ReadHeader(descriptor, dosPath) == PictureOk) {
-    text += std::to_string(descriptor.width) + " x " + std::to_string(descriptor.height) + " bodů\rHloubka: " +
-            std::to_string(descriptor.depth) + " bitů\r";
+    text += std::to_string(descriptor.width) + " x " + std::to_string(descriptor.height) + _(" bodů\rHloubka: ") +
+            std::to_string(descriptor.depth) + _(" bitů\r");
   }
   int16_t result = format == UnknownFormat ? PictureUnknownFormat : LoadPicture(dosPath, false);
   TakeIoError();
-  text += result == PictureOk ? std::string("\rPřehrávač obrázek\rzobrazí.") : std::string("\rNelze zobrazit:\r") + LoadProblem(result);
+  text += result == PictureOk ? std::string(_("\rPřehrávač obrázek\rzobrazí.")) : std::string(_("\rNelze zobrazit:\r")) + LoadProblem(result);
   return Utf8ToKamenicky(text);
 }
 
@@ -142,7 +143,7 @@ class FileList : public View {
 class PictureChooser : public Dialog {
  public:
   explicit PictureChooser(const std::string& startFolder)
-      : Dialog(Rect{0, 0, 540, 330}, OptionCentred, Utf8ToKamenicky("Výběr obrázku")) {
+      : Dialog(Rect{0, 0, 540, 330}, OptionCentred, Utf8ToKamenicky(_("Výběr obrázku"))) {
     helpContext = HelpPictureChooser;
     list = new FileList(Rect{12, 52, 330, S16(52 + 4 + 14 * FileList::RowHeight())}, this);
     Insert(list);
@@ -159,7 +160,7 @@ class PictureChooser : public Dialog {
                        .helpContext = HelpBackButton,
                        .bounds = Rect{380, S16(list->Bounds().y2 - 28), 480, list->Bounds().y2},
                        .options = OptionSelectable | OptionTitle,
-                       .title = Utf8ToKamenicky("Zpět")}));
+                       .title = Utf8ToKamenicky(_("Zpět"))}));
     MakeCurrent(list);
     OpenFolder(startFolder);
   }
@@ -263,7 +264,7 @@ class PictureChooser : public Dialog {
     bool listed = false;
     std::vector<Entry> found = ListFolder(wanted, &listed);
     if (!listed && !folder.empty()) {
-      MessageBox(Utf8ToKamenicky("Složku nelze přečíst:\r") + wanted);
+      MessageBox(Utf8ToKamenicky(_("Složku nelze přečíst:\r")) + wanted);
       return;
     }
     if (!listed) {
@@ -293,9 +294,9 @@ class PictureChooser : public Dialog {
   }
 
   std::string Facts() const {
-    if (entries.empty()) return Utf8ToKamenicky("Ve složce nejsou\ržádné obrázky.");
+    if (entries.empty()) return Utf8ToKamenicky(_("Ve složce nejsou\ržádné obrázky."));
     const Entry& entry = entries[static_cast<size_t>(selected)];
-    if (entry.folder) return Utf8ToKamenicky(entry.name == ".." ? "Nadřazená složka" : "Složka");
+    if (entry.folder) return Utf8ToKamenicky(entry.name == ".." ? _("Nadřazená složka") : _("Složka"));
     return PictureFacts(folder + entry.name);
   }
 
@@ -309,13 +310,13 @@ class PictureChooser : public Dialog {
       return false;
     }
     if (entry.name.size() > NameCapacity) {
-      MessageBox(Utf8ToKamenicky("Název souboru je delší než " + std::to_string(NameCapacity) +
-                                 " znaků,\rsnímek ho nepojme."));
+      MessageBox(Utf8ToKamenicky(_("Název souboru je delší než ") + std::to_string(NameCapacity) +
+                                 _(" znaků,\rsnímek ho nepojme.")));
       return false;
     }
     if (folder.size() > DirectoryCapacity) {
-      MessageBox(Utf8ToKamenicky("Cesta ke složce je delší než " + std::to_string(DirectoryCapacity) +
-                                 " znaků,\rsnímek ji nepojme."));
+      MessageBox(Utf8ToKamenicky(_("Cesta ke složce je delší než ") + std::to_string(DirectoryCapacity) +
+                                 _(" znaků,\rsnímek ji nepojme.")));
       return false;
     }
     return true;

@@ -4,6 +4,7 @@
 
 #include "platform/dos/codepage.h"
 #include "platform/dos/dos_file.h"
+#include "platform/dos/messages.h"
 #include "player/base/slide_list.h"
 
 namespace {
@@ -11,14 +12,14 @@ namespace {
 std::string Reason(const char* step, uint16_t error) {
   std::string text;
   switch (error) {
-    case DosPathNotFound: text = "složka neexistuje"; break;
-    case DosAccessDenied: text = "přístup odepřen (složka jen pro čtení nebo chybí práva)"; break;
-    case DosTooManyFiles: text = "příliš mnoho otevřených souborů"; break;
-    case DosWriteFailed: text = "zápis selhal (plný disk?)"; break;
-    default: text = "chyba DOS " + std::to_string(error); break;
+    case DosPathNotFound: text = _("složka neexistuje"); break;
+    case DosAccessDenied: text = _("přístup odepřen (složka jen pro čtení nebo chybí práva)"); break;
+    case DosTooManyFiles: text = _("příliš mnoho otevřených souborů"); break;
+    case DosWriteFailed: text = _("zápis selhal (plný disk?)"); break;
+    default: text = _("chyba DOS ") + std::to_string(error); break;
   }
-  return Utf8ToKamenicky(std::string("Prezentaci nelze uložit:\r") + step + ": " + text + ".\r" +
-                         "Původní soubor zůstal beze změny.");
+  return Utf8ToKamenicky(std::string(_("Prezentaci nelze uložit:\r")) + step + ": " + text + ".\r" +
+                         _("Původní soubor zůstal beze změny."));
 }
 
 }  // namespace
@@ -36,15 +37,15 @@ std::string SavePresentation(const std::string& dosPath) {
   const std::string newPath = dosPath + ".NEW";
   DosHandle handle = NoDosHandle;
   uint16_t error = DosCreate(newPath, &handle);
-  if (error != DosOk) return Reason("nový soubor nelze vytvořit", error);
+  if (error != DosOk) return Reason(_("nový soubor nelze vytvořit"), error);
   uint32_t done = 0;
-  const char* step = "zápis nového souboru";
+  const char* step = _("zápis nového souboru");
   error = DosWrite(handle, bytes.data(), static_cast<uint32_t>(bytes.size()), &done);
   if (error == DosOk) error = DosFlush(handle);
   uint16_t closeError = DosClose(handle);
   if (error == DosOk) error = closeError;
   if (error == DosOk) {
-    step = "nahrazení původního souboru";
+    step = _("nahrazení původního souboru");
     error = DosRename(newPath, dosPath);
   }
   if (error != DosOk) {

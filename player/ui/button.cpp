@@ -5,6 +5,7 @@
 #include "platform/dos/codepage.h"
 #include "platform/dos/dos_clock.h"
 #include "platform/dos/memory_arena.h"
+#include "platform/dos/messages.h"
 #include "platform/dos/text_screen.h"
 #include "platform/graphics/graphics.h"
 #include "player/display/bitmap_text.h"
@@ -176,5 +177,5 @@ void InsertOkAndBackButtons(Window& window, const Rect& okBounds, const Rect& ba
                             .helpContext = HelpBackButton,
                             .bounds = backBounds,
                             .options = OptionSelectable | OptionTitle,
-                            .title = Utf8ToKamenicky("Zpět")}));
+                            .title = Utf8ToKamenicky(_("Zpět"))}));
 }

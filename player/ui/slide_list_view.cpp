@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/dos/codepage.h"
+#include "platform/dos/messages.h"
 #include "platform/graphics/graphics.h"
 #include "player/base/graphics_state.h"
 #include "player/display/bitmap_text.h"
@@ -43,7 +44,7 @@ namespace {
 int16_t S16(int value) { return static_cast<int16_t>(value); }
 
 // The titles of the number column and of columns 1 to 5.
-const char* const ColumnTitles[6] = {"č.", "obrázek", "zn.", "vykreslení", "čas", "smazání"};
+const char* const ColumnTitles[6] = {N_("č."), N_("obrázek"), N_("zn."), N_("vykreslení"), N_("čas"), N_("smazání")};
 
 Rect ViewBounds() { return Rect{S16(ListLeft + 2), 21, Graphics.largestX, S16(Graphics.largestY - 21)}; }
 
@@ -223,7 +224,7 @@ void SlideListView::Draw() {
 
   SetTextAlign(LeftText, TopText);
   for (int16_t column = 0; column <= EraseEffectColumn; ++column) {
-    DrawText(Utf8ToKamenicky(ColumnTitles[column]), ColumnSpans[column].titleX, TitleY);
+    DrawText(Utf8ToKamenicky(_(ColumnTitles[column])), ColumnSpans[column].titleX, TitleY);
   }
   DrawRows();
   DrawChildren();
