@@ -38,6 +38,7 @@ struct BitmapFont {
 };
 
 BitmapFont text;
+GlyphObserver glyphObserver = nullptr;
 
 void SetGraphicsRegister(uint8_t index, uint8_t value) {
   VgaOutPort(PortGraphicsIndex, index);
@@ -95,6 +96,7 @@ void DrawGlyph(uint8_t c, int16_t x, int16_t y) {
   // as the segment does.
   int16_t sx = static_cast<int16_t>(x + Graphics.viewportX1);
   int16_t sy = static_cast<int16_t>(y + Graphics.viewportY1);
+  if (glyphObserver != nullptr) glyphObserver(c, sx, sy, text.advance[c], text.height);
   int shift = sx & 7;
   uint8_t advance = text.advance[c];
   const uint8_t* glyph = text.glyphs + uint32_t{c} * text.height * text.widthBytes;
@@ -241,3 +243,5 @@ void DrawCharAtPen(uint8_t c) {
   ShowMouse();
   Graphics.penX = static_cast<int16_t>(Graphics.penX + text.advance[c]);
 }
+
+void SetGlyphObserver(GlyphObserver observer) { glyphObserver = observer; }

@@ -64,3 +64,10 @@ void DrawText(std::string_view text, int16_t x, int16_t y);
 // Draws one character at the pen, justified vertically only, and moves pen x
 // by its advance.
 void DrawCharAtPen(uint8_t c);
+
+// For tests that measure texts in their places: called for every glyph that
+// is drawn (spaces in transparent mode are not), with its character, the
+// screen position of its top left corner before clipping, its advance and
+// the font height; null for none.
+using GlyphObserver = void (*)(uint8_t c, int16_t x, int16_t y, uint8_t advance, uint8_t height);
+void SetGlyphObserver(GlyphObserver observer);

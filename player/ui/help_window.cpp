@@ -92,8 +92,8 @@ HelpWindow::HelpWindow(int16_t topicNumber, int16_t line)
   textView = new HelpTextView(Rect{2, TextTop, std::min<int16_t>(315, S16(scrollBar->Bounds().x1 - 1)), textBottom});
   Insert(textView);
   MakeCurrent(textView);
-  indexPath = ProgramDirectory + HelpIndexFileName;
-  textPath = ProgramDirectory + HelpTextFileName;
+  indexPath = HelpFolder() + HelpIndexFileName;
+  textPath = HelpFolder() + HelpTextFileName;
   topic = topicNumber;
   topicShown = LoadTopic(topicNumber, line);
 }
