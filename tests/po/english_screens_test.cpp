@@ -1,0 +1,373 @@
+// The toolkit's and the editor's screens with the English catalogue: every
+// translated text drawn in its place and measured there glyph by glyph, the
+// hot letters of each dialog, and snapshots against the golden PNGs in
+// golden/ (MRQ_UPDATE_GOLDEN=1 writes them anew: look at them before
+// committing them). Each check runs in Czech too, where it must hold as well.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "editor/presentation_file.h"
+#include "editor/question_dialog.h"
+#include "platform/dos/codepage.h"
+#include "platform/dos/messages.h"
+#include "player/display/bitmap_text.h"
+#include "player/ui/button.h"
+#include "player/ui/effect_menu.h"
+#include "player/ui/effect_names.h"
+#include "player/ui/help_file.h"
+#include "player/ui/help_window.h"
+#include "player/ui/hot_keys.h"
+#include "player/ui/label.h"
+#include "player/ui/message_box.h"
+#include "player/ui/slide_list_view.h"
+#include "player/ui/time_dialog.h"
+#include "player/ui/view_drawing.h"
+#include "tests/player/ui/dialog_fixture.h"
+
+namespace {
+
+const std::string Catalogue = std::string(MRQ_BIN_DIR) + "/locale/en/LC_MESSAGES/mrq.mo";
+
+struct Glyph {
+  uint8_t c;
+  int16_t x1, x2;  // the columns of its advance on the screen
+  Rect viewport;   // in force when it was drawn
+};
+std::vector<Glyph> glyphs;
+
+void RecordGlyph(uint8_t c, int16_t x, int16_t, uint8_t advance, uint8_t) {
+  glyphs.push_back({c, x, static_cast<int16_t>(x + advance - 1),
+                    Rect{Graphics.viewportX1, Graphics.viewportY1, Graphics.viewportX2, Graphics.viewportY2}});
+}
+
+std::string Letters(const std::vector<Glyph>& drawn) {
+  std::string text;
+  for (const Glyph& g : drawn) text += static_cast<char>(g.c);
+  return KamenickyToUtf8(text);
+}
+
+std::string Describe(const Rect& r) {
+  return "(" + std::to_string(r.x1) + ".." + std::to_string(r.x2) + ")";
+}
+
+// "the glyphs 'Chessb' run out of 20..150" when any glyph leaves the
+// columns from x1 to x2; empty otherwise.
+std::string Overflow(const std::vector<Glyph>& drawn, int16_t x1, int16_t x2, const std::string& place) {
+  for (const Glyph& g : drawn) {
+    if (g.x1 < x1 || g.x2 > x2) {
+      return "'" + Letters(drawn) + "' runs out of " + place + " " + Describe(Rect{x1, 0, x2, 0});
+    }
+  }
+  return {};
+}
+
+// The number of glyphs a text draws (spaces draw none).
+size_t GlyphCount(const std::string& kamenicky) {
+  return static_cast<size_t>(std::count_if(kamenicky.begin(), kamenicky.end(), [](char c) { return c != ' '; }));
+}
+
+enum class Language { Czech, English };
+
+class Screens : public SlideDialogTest, public ::testing::WithParamInterface<Language> {
+ protected:
+  void SetUp() override {
+    SlideDialogTest::SetUp();
+    if (English()) {
+      ASSERT_TRUE(UseMessageCatalogue(Catalogue)) << Catalogue;
+    }
+    ProgramDirectory = DosPathOfHost(std::filesystem::absolute(MRQ_BIN_DIR).string()) + "\\";
+    glyphs.clear();
+    SetGlyphObserver(RecordGlyph);
+  }
+  void TearDown() override {
+    SetGlyphObserver(nullptr);
+    UseCzechMessages();
+    SlideDialogTest::TearDown();
+  }
+  static bool English() { return GetParam() == Language::English; }
+
+  // Draws each child of the window by itself in the window's viewport: its
+  // glyphs must stay inside its bounds; windows among the children are
+  // walked in turn. origin is the window's top left corner on the screen.
+  void ExpectChildrenInPlace(Window& window, int16_t originX, int16_t originY) {
+    const Rect& b = window.Bounds();
+    const int16_t x1 = static_cast<int16_t>(originX + b.x1), y1 = static_cast<int16_t>(originY + b.y1);
+    View* child = window.LastChild();
+    do {
+      SetViewport(x1, y1, static_cast<int16_t>(originX + b.x2), static_cast<int16_t>(originY + b.y2), true);
+      glyphs.clear();
+      child->Draw();
+      const Rect& place = child->Bounds();
+      EXPECT_EQ(Overflow(glyphs, static_cast<int16_t>(x1 + place.x1), static_cast<int16_t>(x1 + place.x2), "its view"),
+                "");
+      if (auto* inner = dynamic_cast<Window*>(child)) ExpectChildrenInPlace(*inner, x1, y1);
+      child = window.PrevChild(child);
+    } while (child != window.LastChild());
+    SetViewport(0, 0, Graphics.largestX, Graphics.largestY, true);
+  }
+
+  // The dialog drawn whole: its title, the last glyphs it draws, inside the
+  // drag bar; then every child in its place.
+  void ExpectDialogInPlace(Dialog& dialog) {
+    SCOPED_TRACE(KamenickyToUtf8(dialog.Title()));
+    glyphs.clear();
+    dialog.Draw();
+    const size_t count = GlyphCount(dialog.Title());
+    ASSERT_GE(glyphs.size(), count);
+    const std::vector<Glyph> title(glyphs.end() - static_cast<std::ptrdiff_t>(count), glyphs.end());
+    const Rect& bar = dialog.DragBar();
+    EXPECT_EQ(Overflow(title, static_cast<int16_t>(dialog.Bounds().x1 + bar.x1),
+                       static_cast<int16_t>(dialog.Bounds().x1 + bar.x2), "the drag bar"),
+              "");
+    ExpectChildrenInPlace(dialog, 0, 0);
+  }
+
+  // Glyphs drawn outside the viewport in force are cut off: the text did
+  // not fit its window.
+  static std::string Clipped() {
+    for (const Glyph& g : glyphs) {
+      if (g.x1 < g.viewport.x1 || g.x2 > g.viewport.x2) {
+        return "a text with '" + std::string(1, static_cast<char>(g.c)) + "' runs out of its window " +
+               Describe(g.viewport);
+      }
+    }
+    return {};
+  }
+
+  // The hot letters of a dialog's buttons and labels, and of its radio
+  // items as given, are alike in no two (letters compared as capitals).
+  static void ExpectUniqueHotLetters(Window& window, std::vector<std::string> captions) {
+    View* child = window.FirstChild();
+    do {
+      if (auto* button = dynamic_cast<Button*>(child)) captions.push_back(button->Title());
+      if (auto* label = dynamic_cast<Label*>(child)) captions.push_back(label->Text());
+      child = child->Next();
+    } while (child != window.FirstChild());
+    ExpectUniqueHotLetters(captions);
+  }
+  static void ExpectUniqueHotLetters(const std::vector<std::string>& captions) {
+    std::set<char> seen;
+    for (const std::string& caption : captions) {
+      size_t mark = caption.find('~');
+      if (mark == std::string::npos || mark + 1 >= caption.size()) continue;
+      char letter = static_cast<char>(KamenickyUpperCase(static_cast<unsigned char>(caption[mark + 1])));
+      EXPECT_TRUE(seen.insert(letter).second) << "the hot letter of " << KamenickyToUtf8(caption) << " again";
+    }
+  }
+
+  static std::string K(const char* message) { return Utf8ToKamenicky(_(message)); }
+};
+
+// Czech captions are checked for the same hot letters as they are
+// specified; the erase menu has two items on "s" there (Od ~s~tředu and
+// Ne~s~mazávat), which the English texts do not repeat.
+TEST_P(Screens, TheEffectMenusFitAndTheirHotLettersDiffer) {
+  for (int kind : {DrawKind, EraseKind}) {
+    SCOPED_TRACE(kind == DrawKind ? "draw" : "erase");
+    EffectMenu menu(kind);
+    ExpectDialogInPlace(menu);
+    std::vector<std::string> items;
+    for (uint16_t n = 1; n <= (kind == DrawKind ? 12 : 13); ++n) items.push_back(EffectMenuItem(n, kind));
+    if (English() || kind == DrawKind) ExpectUniqueHotLetters(menu, items);
+    menu.Done(false);
+  }
+}
+
+TEST_P(Screens, TheTimeDialogFitsInEachModeAndItsHotLettersDiffer) {
+  for (uint8_t time : {0, 42, 250, 255}) {
+    SCOPED_TRACE(static_cast<int>(time));
+    Slide().time = time;
+    TimeDialog dialog;
+    ExpectDialogInPlace(dialog);
+    ExpectUniqueHotLetters(dialog, {K("~B~ez čekání"), K("~N~astavit"), K("N~e~konečný")});
+    dialog.Done(false);
+  }
+}
+
+TEST_P(Screens, TheHelpWindowFitsAndShowsTheTopicsOfItsLanguage) {
+  HelpWindow window(1, 0);
+  ExpectDialogInPlace(window);
+  // The contents topic's heading, from the help files of the language.
+  EXPECT_NE(Letters(glyphs).find(English() ? "Helpcontents" : "Obsahnápovědy"), std::string::npos) << Letters(glyphs);
+  EXPECT_EQ(HelpFolder(), ProgramDirectory + (English() ? "en\\" : ""));
+  window.Done(false);
+}
+
+// The texts that reach a message box, as the programs put them together:
+// every line fits the box.
+TEST_P(Screens, MessageBoxesFit) {
+  ScratchFolder drive;
+  std::vector<std::string> texts = {
+      K("Na další snímek nestačí paměť."),
+      K("Obnovené změny nelze načíst."),
+      SavePresentation("C:\\NO\\SUCH\\FOLDER\\SHOW.MRQ"),
+      K("Prezentaci nelze načíst:\r") + "C:\\SHOWS\\SHOW.MRQ\r" +
+          K("soubor nelze otevřít, nebo jeho délka\rnení násobkem 89 bajtů (délky snímku)") + "\r" +
+          K("Editor začíná s prázdnou prezentací;\rsoubor zůstal, jak byl."),
+      K("Prezentaci nelze načíst:\r") + "C:\\SHOWS\\SHOW.MRQ" +
+          K("\rnení soubor (složka, zařízení nebo neznámá jednotka)."),
+      K("Složku nelze přečíst:\r") + "C:\\PICTURES\\",
+      Utf8ToKamenicky(_("Název souboru je delší než ") + std::to_string(sizeof(SlideRecord::name)) +
+                      _(" znaků,\rsnímek ho nepojme.")),
+      Utf8ToKamenicky(_("Cesta ke složce je delší než ") + std::to_string(sizeof(SlideRecord::directory)) +
+                      _(" znaků,\rsnímek ji nepojme.")),
+      K("Soubory s nápovědou nenalezeny !!"),
+      K("Pro nápovědu není dost paměti !!"),
+      K("Soubory s nápovědou jsou poškozeny !!"),
+  };
+  for (const char* step : {"nový soubor nelze vytvořit", "zápis nového souboru", "nahrazení původního souboru"}) {
+    for (const char* reason : {"složka neexistuje", "přístup odepřen (složka jen pro čtení nebo chybí práva)",
+                               "příliš mnoho otevřených souborů", "zápis selhal (plný disk?)"}) {
+      texts.push_back(Utf8ToKamenicky(std::string(_("Prezentaci nelze uložit:\r")) + _(step) + ": " + _(reason) +
+                                      ".\r" + _("Původní soubor zůstal beze změny.")));
+    }
+  }
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(KamenickyToUtf8(text));
+    glyphs.clear();
+    Script("0.1 key Enter\n");
+    MessageBox(text);
+    EXPECT_EQ(Clipped(), "");
+  }
+}
+
+// The editor's questions, each as AskQuestion shows it, and every one of
+// their buttons in a button as wide as the question's (110 pixels).
+TEST_P(Screens, TheEditorsQuestionsFit) {
+  struct Question {
+    const char* title;
+    std::string text;
+    std::vector<const char*> buttons;
+  };
+  const Question questions[] = {
+      {"Uložení", K("Soubor nebyl načten.\rPřepsat ho touto prezentací?"), {"~P~řepsat", "~Z~pět"}},
+      {"Konec", K("Prezentace má neuložené změny.\rUložit je před koncem?"), {"~U~ložit", "~N~eukládat", "~Z~pět"}},
+      {"Obnovení",
+       K("Při zavření okna zůstaly neuložené změny\rv souboru ") + "C:\\SHOWS\\PREZENTA.MRQ.REC" +
+           K(".\rObnovit je? (Uloží se až klávesou F2.)"),
+       {"~O~bnovit", "~Z~ahodit", "~N~echat"}},
+  };
+  for (const Question& q : questions) {
+    SCOPED_TRACE(q.title);
+    std::vector<std::string> buttons;
+    for (const char* b : q.buttons) buttons.push_back(K(b));
+    glyphs.clear();
+    Script("0.1 key Esc\n");
+    EXPECT_EQ(AskQuestion(K(q.title), q.text, buttons, 0), CommandCancel);
+    EXPECT_EQ(Clipped(), "");
+    ExpectUniqueHotLetters(buttons);
+    for (const std::string& title : buttons) {
+      Window holder(Rect{100, 100, 300, 200});
+      holder.Insert(new Button({.command = CommandOk,
+                                .alternativeCommand = 0,
+                                .helpContext = 0,
+                                .bounds = Rect{10, 10, 120, 38},
+                                .options = OptionTitle,
+                                .title = title}));
+      ExpectChildrenInPlace(holder, 0, 0);
+    }
+  }
+}
+
+// The editor's main screen: the toolbar's buttons (as wide as the bar left
+// of the slide list), the key line's sixths of the bottom row, and the slide
+// list's column titles, effect names and times in their columns.
+TEST_P(Screens, TheEditorsToolbarKeyLineAndColumnsFit) {
+  {
+    Window toolbar(Rect{0, 21, static_cast<int16_t>(ListLeft + 1), static_cast<int16_t>(Graphics.largestY - 21)});
+    std::vector<std::string> titles;
+    int16_t y = 8;
+    for (const char* title : {"~V~ložit", "~S~mazat", "~U~ložit", "~P~řehrát", "~N~ápověda", "~K~onec"}) {
+      titles.push_back(K(title));
+      toolbar.Insert(new Button({.command = CommandOk,
+                                 .alternativeCommand = 0,
+                                 .helpContext = 0,
+                                 .bounds = Rect{5, y, static_cast<int16_t>(ListLeft + 1 - 5), static_cast<int16_t>(y + 28)},
+                                 .options = OptionTitle | OptionNoFocusMark,
+                                 .title = titles.back()}));
+      y = static_cast<int16_t>(y + 36);
+    }
+    ExpectChildrenInPlace(toolbar, 0, 0);
+    ExpectUniqueHotLetters(titles);
+  }
+  SelectFont(DialogFont);
+  const int16_t width = static_cast<int16_t>((Graphics.largestX + 1) / 6);
+  int i = 0;
+  for (const char* item : {"F1 ~N~ápověda", "F2 ~U~ložit", "F5 ~P~řehrát", "Ins ~V~ložit", "Del ~S~mazat", "Esc ~K~onec"}) {
+    Rect cell{static_cast<int16_t>(i * width), static_cast<int16_t>(Graphics.largestY - 18),
+              static_cast<int16_t>((i + 1) * width - 1), Graphics.largestY};
+    glyphs.clear();
+    HotText(K(item), nullptr, cell, true, false);
+    EXPECT_EQ(Overflow(glyphs, cell.x1, cell.x2, "its sixth of the key line"), "");
+    ++i;
+  }
+
+  // Each column's title is the next of the titles the view draws in order.
+  glyphs.clear();
+  TheSlideListView->Draw();
+  size_t at = 0;
+  for (int column = 0; column < 6 && at < glyphs.size(); ++column) {
+    const char* titles[6] = {"č.", "obrázek", "zn.", "vykreslení", "čas", "smazání"};
+    size_t count = GlyphCount(K(titles[column]));
+    std::vector<Glyph> title(glyphs.begin() + static_cast<std::ptrdiff_t>(at),
+                             glyphs.begin() + static_cast<std::ptrdiff_t>(std::min(at + count, glyphs.size())));
+    EXPECT_EQ(Overflow(title, ColumnSpans[column].x1, ColumnSpans[column].x2, "its column"), "");
+    at += count;
+  }
+  for (int kind : {DrawKind, EraseKind}) {
+    const TableColumn& span = ColumnSpans[kind == DrawKind ? DrawEffectColumn : EraseEffectColumn];
+    for (uint16_t n = 1; n <= 13; ++n) {
+      const std::string name = EffectName(n, kind);
+      EXPECT_LE(span.textX + TextWidth(name), span.x2) << KamenickyToUtf8(name);
+    }
+  }
+  for (uint8_t time : {1, 59, 60, 125, 250, 255}) {
+    const TableColumn& span = ColumnSpans[TimeColumn];
+    EXPECT_LE(span.textX + TextWidth(TimeText(time)), span.x2) << static_cast<int>(time);
+  }
+}
+
+// A button keeps ButtonTitleLength bytes of its title, the hot letter's
+// marks counted: no title of a button is cut short.
+TEST_P(Screens, ButtonTitlesAreNotCutShort) {
+  for (const char* title : {"Zpět", "Obsah", "Použití", "~V~ložit", "~S~mazat", "~U~ložit", "~P~řehrát", "~N~ápověda",
+                            "~K~onec", "~P~řepsat", "~Z~pět", "~N~eukládat", "~O~bnovit", "~Z~ahodit", "~N~echat"}) {
+    EXPECT_LE(K(title).size(), ButtonTitleLength) << _(title);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, Screens, ::testing::Values(Language::Czech, Language::English),
+                         [](const ::testing::TestParamInfo<Language>& language) {
+                           return language.param == Language::English ? "English" : "Czech";
+                         });
+
+// A message box of the editor in English, as a failed save shows it.
+class EnglishMessageBox : public SlideDialogTest {
+ protected:
+  void SetUp() override {
+    SlideDialogTest::SetUp();
+    ASSERT_TRUE(UseMessageCatalogue(Catalogue)) << Catalogue;
+  }
+  void TearDown() override {
+    UseCzechMessages();
+    SlideDialogTest::TearDown();
+  }
+};
+
+TEST_F(EnglishMessageBox, AFailedSave) {
+  const std::string text = SavePresentation("C:\\NO\\SUCH\\FOLDER\\SHOW.MRQ");
+  EXPECT_EQ(KamenickyToUtf8(text),
+            "The presentation cannot be saved:\rthe new file cannot be made: the folder does not exist.\r"
+            "The original file is unchanged.");
+  Script("0.1 snapshot " + Shot("message_box") + "\n0.2 key Enter\n");
+  MessageBox(text);
+  ExpectGolden("message_box");
+}
+
+}  // namespace
