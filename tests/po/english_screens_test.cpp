@@ -12,11 +12,14 @@
 #include <string>
 #include <vector>
 
+#include "editor/picture_chooser.h"
 #include "editor/presentation_file.h"
 #include "editor/question_dialog.h"
 #include "platform/dos/codepage.h"
 #include "platform/dos/messages.h"
 #include "player/display/bitmap_text.h"
+#include "player/display/picture_store.h"
+#include "player/pictures/picture_loader.h"
 #include "player/ui/button.h"
 #include "player/ui/effect_menu.h"
 #include "player/ui/effect_names.h"
@@ -37,12 +40,13 @@ const std::string Catalogue = std::string(MRQ_BIN_DIR) + "/locale/en/LC_MESSAGES
 struct Glyph {
   uint8_t c;
   int16_t x1, x2;  // the columns of its advance on the screen
+  int16_t y;       // its top row on the screen
   Rect viewport;   // in force when it was drawn
 };
 std::vector<Glyph> glyphs;
 
-void RecordGlyph(uint8_t c, int16_t x, int16_t, uint8_t advance, uint8_t) {
-  glyphs.push_back({c, x, static_cast<int16_t>(x + advance - 1),
+void RecordGlyph(uint8_t c, int16_t x, int16_t y, uint8_t advance, uint8_t) {
+  glyphs.push_back({c, x, static_cast<int16_t>(x + advance - 1), y,
                     Rect{Graphics.viewportX1, Graphics.viewportY1, Graphics.viewportX2, Graphics.viewportY2}});
 }
 
@@ -330,6 +334,64 @@ TEST_P(Screens, TheEditorsToolbarKeyLineAndColumnsFit) {
   for (uint8_t time : {1, 59, 60, 125, 250, 255}) {
     const TableColumn& span = ColumnSpans[TimeColumn];
     EXPECT_LE(span.textX + TextWidth(TimeText(time)), span.x2) << static_cast<int>(time);
+  }
+}
+
+// A BMP of one white pixel, 24 bits deep.
+std::string OnePixelBmp() {
+  const unsigned char bytes[] = {'B', 'M', 58, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0,  // file header
+                                 40, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 24, 0, 0, 0, 0, 0, 4, 0, 0, 0,
+                                 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  // info header
+                                 255, 255, 255, 0};
+  return std::string(reinterpret_cast<const char*>(bytes), sizeof bytes);
+}
+
+// The picture chooser on a folder with a subfolder, a picture it shows and
+// a file it refuses: its texts stay in the dialog, and the facts of each
+// entry in the panel right of the scroll bar, which ends at column 528 of
+// the dialog. Every reason it can give for a refusal fits there as well.
+TEST_P(Screens, ThePictureChooserFits) {
+  std::filesystem::create_directories(scratch.File("pics/old"));
+  WriteHostFile(scratch.File("pics/A.BMP"), OnePixelBmp());
+  WriteHostFile(scratch.File("pics/BAD.PCX"), "not a picture at all");
+  StartPictureStore(100000);  // the facts come from a load, as in the editor
+  const int16_t panelX1 = static_cast<int16_t>(332 + ArrowWidth + 14), panelX2 = 528;
+  const int16_t factsY1 = 52, factsY2 = static_cast<int16_t>(52 + 8 * (Graphics.textHeight + 2));
+  // "..", old, A.BMP, BAD.PCX.
+  for (int downs = 0; downs < 4; ++downs) {
+    SCOPED_TRACE(downs);
+    std::string script;
+    for (int i = 0; i < downs; ++i) script += "0." + std::to_string(i + 1) + " key Down\n";
+    const bool refused = downs == 3;
+    if (refused) script += "0.7 snapshot " + Shot("chooser") + "\n";
+    Script(script + "0.8 key Esc\n");
+    glyphs.clear();
+    SlideRecord record{};
+    EXPECT_FALSE(ChoosePicture("C:\\pics\\", record));
+    EXPECT_EQ(Clipped(), "");
+    for (const Glyph& g : glyphs) {
+      const int16_t x = static_cast<int16_t>(g.x1 - g.viewport.x1), y = static_cast<int16_t>(g.y - g.viewport.y1);
+      if (x < panelX1 || y < factsY1 || y >= factsY2) continue;
+      EXPECT_LE(g.x2 - g.viewport.x1, panelX2) << "'" << KamenickyToUtf8(std::string(1, static_cast<char>(g.c)))
+                                                << "' of the facts at row " << y;
+    }
+    if (refused && English()) ExpectGolden("chooser");
+  }
+  DisposePictureStore();
+  SelectFont(DialogFont);
+  for (const char* reason : {"soubor nelze otevřít", "poškozená nebo\rnepodporovaná struktura",
+                             "soubor je zkrácený\rnebo poškozený", "nedostatek paměti",
+                             "není to obrázek\rPCX, GIF, TIFF ani BMP", "obrázek nelze načíst", "Nadřazená složka",
+                             "Ve složce nejsou\ržádné obrázky.", "\rPřehrávač obrázek\rzobrazí.",
+                             "\rNelze zobrazit:\r"}) {
+    const std::string text = K(reason);
+    size_t start = 0;
+    while (start <= text.size()) {
+      size_t end = std::min(text.find('\r', start), text.size());
+      const std::string line = text.substr(start, end - start);
+      EXPECT_LE(panelX1 + TextWidth(line), panelX2) << KamenickyToUtf8(line);
+      start = end + 1;
+    }
   }
 }
 
