@@ -125,6 +125,35 @@ TEST_F(EnglishEditorRun, TheSameEditByEachLanguagesHotKeysSavesTheSameFile) {
   }
 }
 
+// The window closed on unsaved changes that cannot be kept (a folder stands
+// where the recovery file's new copy would go): the English line on stderr
+// ends where the reason begins, and the reason, in the language of the
+// screen, is a line of its own.
+TEST_F(EnglishEditorRun, AReasonInTheScreensLanguageIsALineOfItsOwn) {
+  for (const char* lang : {"C", "en_US.UTF-8"}) {
+    SCOPED_TRACE(lang);
+    const std::string drive = scratch.File(lang);
+    mkdir(drive.c_str(), 0755);
+    mkdir((drive + "/temp").c_str(), 0755);
+    mkdir((drive + "/PREZ.MRQ.REC.NEW").c_str(), 0755);
+    ASSERT_EQ(RunProgram("mrqtool", {"make", "PREZ.MRQ", "A.PCX"}, {{"MRQ_DRIVE_C", drive}, {"MRQ_QUIET", "1"}}, drive)
+                  .exitCode,
+              0);
+    WriteHostFile(drive + "/edit.script", "0.5 key Right\n0.8 key Enter\n");
+    std::map<std::string, std::string> env = Locale(lang);
+    env.insert({{"MRQ_DRIVE_C", drive}, {"TEMP", "C:\\temp"}, {"MRQ_CLOCK", "virtual"},
+                {"MRQ_SCRIPT", drive + "/edit.script"}});
+    ProgramRun run = RunProgram("mrqedit", {"PREZ.MRQ"}, env, drive);
+    EXPECT_EQ(run.exitCode, 1);
+    const std::string reason = std::string(lang) == "C" ? "Prezentaci nelze uložit: nový soubor nelze vytvořit: "
+                                                        : "The presentation cannot be saved: the new file cannot be made: ";
+    EXPECT_NE(run.err.find("\nmrqedit: the window was closed on unsaved changes, and they cannot be kept in "
+                           "PREZ.MRQ.REC:\nmrqedit: " + reason),
+              std::string::npos)
+        << run.err;
+  }
+}
+
 // The player's banner and end texts follow the locale (English under any
 // but C and Czech); its stderr line is English in every one.
 TEST(PlayerInEnglish, TheBannerAndEndTextsFollowTheLocale) {
