@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
 """Checks po/en.po against the sources: every message marked in a source of
 po/POTFILES has an English text (neither missing nor fuzzy, as msgcmp reads
-it), and every English text can be shown as the Czech one is: plain ASCII,
-with a hot letter exactly where the message has one and the same line
-breaks.
+it), every English text can be shown as the Czech one is (plain ASCII, with
+a hot letter exactly where the message has one and the same line breaks),
+and no text with Czech letters in the programs' sources is left unmarked.
 
 usage: catalogue_test.py SOURCE_DIR XGETTEXT_COMMAND..."""
 
@@ -32,6 +32,38 @@ def entries(po_text):
             unescape = lambda s: s.encode().decode("unicode_escape").encode("latin-1").decode()
             result.append((unescape(fields["msgid"]), unescape(fields.get("msgstr", "")), fuzzy))
     return result
+
+
+# Texts with letters beyond ASCII that are not messages: what the code page
+# and the keyboard layouts are made of, names the player keeps but shows on
+# no screen, and the examples of file names in mrqtool's help.
+NOT_MESSAGES = {
+    "platform/dos/text_screen.cpp": "the glyphs of the code page's control characters",
+    "player/input/keyboard_layouts.cpp": "the letters of the keyboard layouts",
+    "player/pictures/picture_loader.cpp": "the picture name kept for a picture without one",
+    "player/pictures/tiff_reader.cpp": "the descriptor's words for a compression, which no screen shows",
+    "tools/mrqtool/prepare_command.cpp": "file names in the examples of the help",
+}
+PROGRAM_FOLDERS = ["player", "editor", "setup", "credits", "tools/mrqtool", "platform"]
+LITERAL = re.compile(r'(N_\(|_\()?"((?:[^"\\\n]|\\.)*)"')
+
+
+def unmarked_texts(source):
+    """file:line of every string literal with letters beyond ASCII that no
+    _() or N_() marks, in the programs' sources."""
+    found = []
+    for folder in PROGRAM_FOLDERS:
+        for path in sorted((source / folder).rglob("*.cpp")):
+            name = str(path.relative_to(source))
+            if name in NOT_MESSAGES:
+                continue
+            for number, line in enumerate(path.read_text(encoding="utf-8").splitlines(), 1):
+                # Comments are not texts: a line of one, or one after the code.
+                code = "" if line.lstrip().startswith("//") else line.split("  //")[0]
+                for match in LITERAL.finditer(code):
+                    if not match.group(1) and not match.group(2).isascii():
+                        found.append(f"{name}:{number}: the text \"{match.group(2)}\" is not marked for translation")
+    return found
 
 
 def hot_letters(text):
@@ -65,6 +97,7 @@ def main():
             faults.append(f"po/en.po: {msgstr!r} breaks its lines unlike {msgid!r}")
         if msgid.startswith(" ") != msgstr.startswith(" ") or msgid.endswith(" ") != msgstr.endswith(" "):
             faults.append(f"po/en.po: {msgstr!r} is joined to its neighbours unlike {msgid!r}")
+    faults += unmarked_texts(source)
     for fault in faults:
         print(fault)
     print(f"{len(marked)} marked messages, {len(faults)} faults")
