@@ -537,7 +537,10 @@ def check_corpus(mrqtool, temp, corpus):
 
 def main():
     mrqtool = sys.argv[1]
-    corpus = sys.argv[2] if len(sys.argv) > 2 else ''
+    corpus = sys.argv[2]
+    if not os.path.isdir(corpus):
+        print('FAIL the picture corpus %s is missing' % corpus)
+        return 1
     # A sanitizer's finding in a sanitizer build ends mrqtool with no result code.
     os.environ['ASAN_OPTIONS'] = os.environ.get('ASAN_OPTIONS', '') + ':exitcode=86'
     rng = random.Random(1995)
@@ -548,10 +551,7 @@ def main():
         for name, path, code in refused:
             expect_result(mrqtool, temp, name, path, code)
         check_info(mrqtool, temp, compared)
-        if corpus and os.path.isdir(corpus):
-            check_corpus(mrqtool, temp, corpus)
-        else:
-            print('skipped: the picture corpus (%s) is not there' % (corpus or 'not given'))
+        check_corpus(mrqtool, temp, corpus)
         reference.check(not os.path.exists(os.path.join(temp, 'picture.tmp')), 'picture.tmp is left behind')
 
     for failure in reference.failures:
