@@ -589,7 +589,7 @@ def missing_corpus_files():
 def main():
     missing = missing_corpus_files()
     if missing:
-        print(f"FAIL: the corpus {CORPUS} lacks {', '.join(missing)}")
+        print(f"FAIL: corpus files missing from {CORPUS}: {', '.join(missing)}")
         return 1
     with tempfile.TemporaryDirectory() as folder:
         photos = made_photos(folder) + corpus_photos()
