@@ -5,6 +5,7 @@ passes, the fade's length, the EGA screen at 4:3 and the failures.
 
 usage: video_test.py MRQTOOL MRQ CORPUS
 """
+import concurrent.futures
 import os
 import resource
 import shutil
@@ -117,12 +118,15 @@ class VideoFormats(unittest.TestCase):
         # (file, options, lossless, scale, least PSNR): the lossless formats
         # equal the snapshots exactly; H.264 and VP9 are 4:2:0, which keeps
         # the colours of single pixels least well at scale 1.
-        for name, options, lossless, scale, least in (
-                ("a.mkv", [], True, 1, None), ("a.apng", [], True, 1, None), ("a.gif", [], True, 1, None),
-                ("lossless.mp4", ["--lossless"], True, 1, None), ("a.mp4", [], False, 1, 40.0),
-                ("a.webm", [], False, 1, 40.0), ("big.mp4", [], False, 2, 45.0), ("big.webm", [], False, 2, 45.0)):
+        videos = (("a.mkv", [], True, 1, None), ("a.apng", [], True, 1, None), ("a.gif", [], True, 1, None),
+                  ("lossless.mp4", ["--lossless"], True, 1, None), ("a.mp4", [], False, 1, 40.0),
+                  ("a.webm", [], False, 1, 40.0), ("big.mp4", [], False, 2, 45.0), ("big.webm", [], False, 2, 45.0))
+        # The encodings do not depend on each other: made side by side.
+        with concurrent.futures.ThreadPoolExecutor() as pool:
+            runs = list(pool.map(lambda video: self.show.video(video[0], "--scale", str(video[3]), *video[1]),
+                                 videos))
+        for (name, options, lossless, scale, least), made in zip(videos, runs):
             with self.subTest(video=name):
-                made = self.show.video(name, "--scale", str(scale), *options)
                 self.assertEqual(made.returncode, 0, made.stderr)
                 self.assertIn("%s:" % name, made.stderr)
                 frames = decode(self.show.path(name), 640 * scale, 480 * scale)
@@ -341,6 +345,20 @@ class VideoFailures(unittest.TestCase):
         self.assertEqual(made.returncode, 0, made.stderr)
         self.assertNotIn("forever", made.stderr)
         self.assertGreater(len(decode(os.path.join(self.show.folder, "key.mkv"), 640, 480)), 180)
+
+
+def load_tests(loader, tests, pattern):
+    """With MRQ_TEST_SHARD=K/N (ctest runs this file as N tests side by
+    side) only the K-th of every N test cases runs."""
+    shard = os.environ.get("MRQ_TEST_SHARD")
+    if not shard:
+        return tests
+    k, n = (int(part) for part in shard.split("/"))
+
+    def cases(suite):
+        for test in suite:
+            yield from cases(test) if isinstance(test, unittest.TestSuite) else [test]
+    return unittest.TestSuite(case for i, case in enumerate(cases(tests)) if i % n == k - 1)
 
 
 if __name__ == "__main__":
