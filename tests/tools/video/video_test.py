@@ -78,7 +78,10 @@ class Show:
         made = run([MRQTOOL, "make", "SHOW.MRQ", "HOPPER.BMP:draw=1:time=1:erase=2",
                     "A.PCX:draw=5:time=1:erase=3", "HOPPER.GIF:draw=9:time=1:erase=1"], self.folder)
         assert made.returncode == 0, made.stderr
-        self.env = dict(ENV, MRQ_ADAPTER=adapter)
+        # The player's temporary files in the show's folder, so that shows
+        # played side by side never share them.
+        os.mkdir(os.path.join(self.folder, "TEMP"))
+        self.env = dict(ENV, MRQ_ADAPTER=adapter, TEMP=os.path.join(self.folder, "TEMP"))
         with open(os.path.join(self.folder, "snapshots.script"), "w") as script:
             for k in SNAPSHOT_STEPS:
                 script.write("%.2f snapshot snap%03d.png\n" % (k * 0.05, k))
