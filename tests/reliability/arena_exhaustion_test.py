@@ -82,7 +82,7 @@ def main():
             return support.play(player, folder, 'SHOW.MRQ', run_temp, MEMORY, ['--refuse-allocation', str(n)],
                                 report=os.path.join(folder, 'report%d.txt' % n))
 
-        with concurrent.futures.ThreadPoolExecutor(os.cpu_count()) as pool:
+        with concurrent.futures.ThreadPoolExecutor(len(os.sched_getaffinity(0))) as pool:
             runs = list(pool.map(refused, range(1, total + 1)))
         ends = {}
         for n, (result, (report, _)) in enumerate(runs, 1):

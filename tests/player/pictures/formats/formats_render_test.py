@@ -531,7 +531,8 @@ def side_by_side(function, cases):
     threads: PIL's TIFF decoder closes file descriptors of its own). The
     failures come back to this process; the values are returned in order."""
     sys.stdout.flush()
-    with concurrent.futures.ProcessPoolExecutor(mp_context=multiprocessing.get_context('fork')) as pool:
+    with concurrent.futures.ProcessPoolExecutor(len(os.sched_getaffinity(0)),
+                                                mp_context=multiprocessing.get_context('fork')) as pool:
         outcomes = list(pool.map(one_case, [function] * len(cases), cases))
     for _, failures in outcomes:
         reference.failures.extend(failures)
