@@ -7,6 +7,7 @@
 #include "player/input/events.h"
 #include "player/input/mouse.h"
 #include "player/ui/layout.h"
+#include "player/ui/press_repeat.h"
 #include "player/ui/view_drawing.h"
 
 namespace {
@@ -307,13 +308,12 @@ void ScrollBar::HandleEvent() {
     } else if (!dragging) {
       firstArrow.HandleEvent();
       secondArrow.HandleEvent();
+      // A page area pages once for the press and, while the button is held
+      // over it, again as the repeat comes due; the thumb moving under the
+      // pointer ends the paging.
       for (const PageArea& page : pageAreas) {
-        // Only a press waits for its release: a stray release must not wait
-        // for the next click.
-        if (InputEvent.kind != EventMouse || InputEvent.mouseAction == MouseLeftUp || !MouseInside(page.area)) continue;
-        do {
-          GetEvent();
-        } while (InputEvent.mouseAction != MouseLeftUp);
+        if (InputEvent.kind != EventMouse || action != MouseLeftDown || !MouseInside(page.area)) continue;
+        if (!PressStepDue()) continue;
         InputEvent.kind = EventCommand;
         InputEvent.command = page.command;
       }

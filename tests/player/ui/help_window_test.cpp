@@ -394,6 +394,56 @@ TEST_F(HelpSceneTest, HelpOverADialogFollowsALinkAndPutsTheScreenBack) {
   }
 }
 
+// One click in a strip scrolls two lines and one on the bar's arrow one
+// line, however long the button is held under the repeat delay; held
+// longer, the strip goes on scrolling. The text is topic 3 (top lines 0 to 7).
+class HelpClickTest : public HelpWindowTest {
+ protected:
+  void ExpectClicksStepOnce(double repeatAfter);
+};
+
+void HelpClickTest::ExpectClicksStepOnce(double repeatAfter) {
+  const std::string strip = " " + std::to_string(ScreenX(100)) + " " + std::to_string(ScreenY(466)) + "\n";
+  const std::string arrow = " " + std::to_string(ScreenX(322)) + " " + std::to_string(ScreenY(470)) + "\n";
+  struct Case {
+    const std::string& at;
+    int16_t lines;
+  };
+  for (int holdMs : {10, 50, 100, 200}) {
+    for (const Case& c : {Case{strip, 2}, Case{arrow, 1}}) {
+      SCOPED_TRACE(std::to_string(holdMs) + " ms on the " + (&c.at == &strip ? "strip" : "arrow"));
+      ResetHelpHistory();
+      char release[32];
+      std::snprintf(release, sizeof release, "%.3f up left", 0.1 + holdMs / 1000.0);
+      const uint16_t presses = MouseState.presses;
+      Script("0.1 down left" + c.at + release + c.at + "0.6 key Esc\n");
+      ShowHelp(3);
+      // On the real clock a press that came and went between two polls of a
+      // busy machine is not seen at all; a press that was seen steps once.
+      const int16_t expected = MouseState.presses != presses ? c.lines : 0;
+      EXPECT_EQ(NewestHelpEntry().line, expected);
+    }
+  }
+  ResetHelpHistory();
+  Script("0.1 down left" + strip + std::to_string(0.1 + repeatAfter) + " up left" + strip +
+                      std::to_string(0.2 + repeatAfter) + " key Esc\n");
+  ShowHelp(3);
+  // A busy machine may poll the held button seldom, but it repeats.
+  EXPECT_GT(NewestHelpEntry().line, 2) << "a held strip repeats";
+  if (Machine().clock == ClockKind::Virtual) {
+    EXPECT_EQ(NewestHelpEntry().line, 7) << "to the end";
+  }
+}
+
+TEST_F(HelpClickTest, AClickScrollsOnceAndAHeldStripRepeats) { ExpectClicksStepOnce(1.0); }
+
+class HelpOnRealClockTest : public HelpClickTest {
+ protected:
+  HelpOnRealClockTest() { machine.clock = ClockKind::Real; }
+};
+
+TEST_F(HelpOnRealClockTest, AClickScrollsOnceAndAHeldStripRepeats) { ExpectClicksStepOnce(1.5); }
+
 // On the 640 x 350 screen the window is as high as the screen and shows
 // fifteen lines; the strips, the bar and the scroll range follow.
 class HelpOnEgaTest : public HelpViewerTest {

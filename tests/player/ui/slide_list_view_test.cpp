@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -376,37 +377,68 @@ TEST_F(SlideListViewTest, ADoubleClickOpensTheCellsEditor) {
 }
 
 // Clicks on the scroll bar (screen x 616 ... 636, y 48 ... 455): its report
-// moves the current slide by the bar's change.
-TEST_F(SlideListViewTest, TheScrollBarsArrowsAndPagesMoveTheCurrentSlide) {
-  Load(25);
-  View().Draw();
-  struct Case {
-    int y;
-    bool page;
-    int16_t current, top;
-  };
-  // The down arrow, the page below the thumb (5 slides), the up arrow.
-  for (const Case& c : {Case{450, false, 2, 1}, Case{300, true, 7, 1}, Case{55, false, 6, 1}}) {
-    SCOPED_TRACE(c.y);
-    std::string at = " 626 " + std::to_string(c.y) + "\n";
-    // One press: an arrow fires on it (and at every poll while it is held);
-    // a page area waits for the release, which the script gives.
-    if (c.page) Script("0.01 down left" + at + "0.02 up left" + at);
-    ClearEvent(InputEvent);
-    InputEvent.kind = EventMouse;
-    InputEvent.mouseAction = MouseLeftDown;
-    InputEvent.x = 626;
-    InputEvent.y = static_cast<int16_t>(c.y);
-    View().HandleEvent();
-    EXPECT_EQ(InputEvent.kind, EventNothing);
-    HandleFor(0.1);
-    EXPECT_EQ(View().currentIndex, c.current);
-    EXPECT_EQ(View().topIndex, c.top);
-    EXPECT_EQ(View().scrollBar->Value(), c.current - 1);
-    EXPECT_EQ(View().currentNode, View().NodeAt(c.current));
-    EXPECT_TRUE(Highlighted(c.current, 1));
+// moves the current slide by the bar's change. One click is one step (an
+// arrow's slide, a page area's five), however long the button is held under
+// the repeat delay; held longer, it repeats at a steady rate.
+class SlideListClickTest : public SlideListViewTest {
+ protected:
+  // A press and a release holdMs apart at y on the bar; the change of the
+  // current slide, or nothing when the press was never seen (on the real
+  // clock a busy machine may poll only after the release).
+  std::optional<int> Click(int y, int holdMs) {
+    const std::string at = " 626 " + std::to_string(y) + "\n";
+    char release[32];
+    std::snprintf(release, sizeof release, "%.3f up left", 0.01 + holdMs / 1000.0);
+    const uint16_t presses = MouseState.presses;
+    const int before = View().currentIndex;
+    Script("0.01 down left" + at + release + at);
+    HandleFor(0.1 + holdMs / 1000.0);
+    EXPECT_EQ(View().scrollBar->Value(), View().currentIndex - 1);
+    EXPECT_EQ(View().currentNode, View().NodeAt(View().currentIndex));
+    EXPECT_TRUE(Highlighted(static_cast<int16_t>(View().currentIndex - View().topIndex + 1), 1));
+    if (MouseState.presses == presses) return std::nullopt;
+    return View().currentIndex - before;
   }
-}
+
+  void ExpectClicksStepOnce(double repeatAfter) {
+    Load(60);
+    View().Draw();
+    struct Case {
+      const char* what;
+      int y;
+      int step;
+    };
+    // The down arrow, the page below the thumb, the up arrow.
+    const Case cases[] = {{"down arrow", 450, 1}, {"page below", 400, 5}, {"up arrow", 55, -1}};
+    for (int holdMs : {10, 50, 100, 200}) {
+      for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(holdMs) + " ms on the " + c.what);
+        std::optional<int> step = Click(c.y, holdMs);
+        if (step.has_value()) {
+          EXPECT_EQ(*step, c.step);
+        }
+      }
+    }
+    std::optional<int> held = Click(450, static_cast<int>(repeatAfter * 1000));
+    ASSERT_TRUE(held.has_value() || Machine().clock == ClockKind::Real);
+    if (held.has_value()) {
+      EXPECT_GT(*held, 1) << "a held arrow repeats";
+    }
+    // About 20 steps a second after the first 0.4 s, in DOS clock ticks.
+    if (Machine().clock == ClockKind::Virtual) {
+      EXPECT_NEAR(*held, 1 + (repeatAfter - 0.4) * 18.2, 2);
+    }
+  }
+};
+
+TEST_F(SlideListClickTest, AClickMovesOneStepAndAHeldButtonRepeats) { ExpectClicksStepOnce(1.0); }
+
+class SlideListRealClockTest : public SlideListClickTest {
+ protected:
+  SlideListRealClockTest() { clock = ClockKind::Real; }
+};
+
+TEST_F(SlideListRealClockTest, AClickMovesOneStepAndAHeldButtonRepeats) { ExpectClicksStepOnce(1.0); }
 
 TEST_F(SlideListViewTest, TheBlankSlidesPictureCellAsksForAPictureAndItsOtherCellsDoNothing) {
   Load(2);
