@@ -63,6 +63,11 @@ class SlideListView : public Window {
   // Takes the slide list as it now stands (after ClearSlideList or
   // LoadPresentation): the count from the list, the first slide current and
   // at the top, at most 20 visible rows, the scroll bar over the slides.
+  // The bar's value is always the current index - 1 of maximum count - 1,
+  // also for the blank slide alone after construction or clearing (0 of 0,
+  // not 1 of 1): so the thumb of a one-row list stands at the top, as after
+  // loading an empty presentation, and a click on an arrow there moves
+  // neither the thumb nor the current slide.
   void ShowList();
 
   // Row r showing the slide at position n: its number, picture name, mark,

@@ -92,9 +92,35 @@ TEST_F(SlideListViewTest, AfterConstructionTheListHoldsTheBlankSlide) {
   EXPECT_TRUE(View().HasOption(OptionSelectable));
   EXPECT_EQ(View().scrollBar->Options(), OptionVerticalBar | OptionReportWhileDragging);
   EXPECT_EQ(View().scrollBar->PageStep(), 5);
+  // The bar over the one blank slide: value 0 of maximum 0 (see ShowList).
+  EXPECT_EQ(View().scrollBar->Maximum(), 0);
+  EXPECT_EQ(View().scrollBar->Value(), 0);
   // ListLeft 78 of the dialog layout: the rows area inside the outlines.
   EXPECT_EQ(View().Bounds(), (Rect{80, 21, 639, 458}));
   EXPECT_EQ(View().rowsArea, (Rect{84, 52, 615, 454}));
+}
+
+// The view of the blank slide alone, just made or after an empty
+// presentation was loaded: its bar stands at the top, and clicks on the
+// arrows and the track move neither the thumb nor the current slide.
+TEST_F(SlideListViewTest, TheBlankSlideAloneHasAStillBar) {
+  for (bool loaded : {false, true}) {
+    SCOPED_TRACE(loaded ? "an empty presentation loaded" : "just made");
+    if (loaded) Load(0);
+    ASSERT_EQ(View().count, 1);
+    EXPECT_EQ(View().scrollBar->Maximum(), 0);
+    EXPECT_EQ(View().scrollBar->Value(), 0);
+    View().Draw();
+    const std::vector<uint8_t> drawn = Screen();
+    for (const char* y : {" 450", " 55", " 300", " 70"}) {
+      SCOPED_TRACE(y);
+      Script(std::string("0.01 down left 626") + y + "\n0.05 up left 626" + y + "\n");
+      HandleFor(0.1);
+      EXPECT_EQ(View().currentIndex, 1);
+      EXPECT_EQ(View().scrollBar->ThumbOffset(), 0);
+      EXPECT_EQ(Differences(drawn, Screen()), 0);
+    }
+  }
 }
 
 // The view's bounds and its bar's with ListLeft 0 on both screens.
