@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
+#include "player/input/key_codes.h"
+#include "player/ui/button.h"
 #include "player/ui/effect_names.h"
 #include "player/ui/number_field.h"
 #include "player/ui/radio_buttons.h"
@@ -171,6 +174,34 @@ TEST_F(TimeDialogTest, ATimeAboveTheLimitFromAFileIsLimitedAtTheFirstChange) {
   EXPECT_EQ(Run("0.05 key 9\n", 1), 1);
   EXPECT_EQ(dialog->Field()->Text(), "250");
   EXPECT_EQ(Slide().time, 250);
+}
+
+// Tab goes OK, "Zpět", the number field, the modes, and Shift+Tab back;
+// both pass over the field where it is disabled (modes 1 and 3).
+TEST_F(TimeDialogTest, TabPassesOverTheDisabledField) {
+  for (uint8_t time : {0, 30, 255}) {
+    SCOPED_TRACE(static_cast<int>(time));
+    Open(time);
+    View* ok = dialog->CurrentChild();
+    View* back = nullptr;
+    for (View* child = dialog->FirstChild(); back == nullptr; child = child->Next()) {
+      if (child != ok && child->HasOption(OptionSelectable) && dynamic_cast<Button*>(child) != nullptr) back = child;
+    }
+    std::vector<View*> order = {ok, back, dialog->Field(), dialog->Modes()};
+    if (time != 30) order.erase(order.begin() + 2);
+    for (int16_t key : {KeyTab, KeyShiftTab}) {
+      for (size_t step = 1; step <= order.size(); ++step) {
+        ClearEvent(InputEvent);
+        InputEvent.kind = EventKey;
+        InputEvent.key = key;
+        dialog->HandleEvent();
+        const size_t expected = key == KeyTab ? step % order.size() : (order.size() - step) % order.size();
+        EXPECT_EQ(dialog->CurrentChild(), order[expected]) << (key == KeyTab ? "Tab " : "Shift+Tab ") << step;
+      }
+    }
+    dialog->Done(true);
+    dialog = nullptr;
+  }
 }
 
 TEST_F(TimeDialogTest, TheModalRunEndsWithOkOrCancel) {
