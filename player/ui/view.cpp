@@ -227,7 +227,10 @@ void Window::StepFocus(bool forward) {
 void Window::HandleKey() {
   switch (InputEvent.key) {
     case KeyF1:
-      PutBackHelpRequest(helpContext);
+      // The topic of the current control, or the window's own where the
+      // control has none.
+      PutBackHelpRequest(currentChild != nullptr && currentChild->HelpContext() != 0 ? currentChild->HelpContext()
+                                                                                    : helpContext);
       return;
     case KeyAltF1:
       PutBackHelpRequest(helpViewer.newestTopic != nullptr ? helpViewer.newestTopic() : HelpContentsTopic);

@@ -204,6 +204,29 @@ TEST_F(TimeDialogTest, TabPassesOverTheDisabledField) {
   }
 }
 
+// F1 asks for the topic of the current control: OK, "Zpět", the modes, and
+// for the number field, which has none, the dialog's own topic.
+TEST_F(TimeDialogTest, F1ShowsTheTopicOfTheCurrentControlOrOfTheDialog) {
+  static std::vector<uint16_t> shown;
+  SetHelpViewer(HelpViewer{.show = [](uint16_t topic) { shown.push_back(topic); }});
+  struct Case {
+    uint8_t time;
+    std::vector<uint16_t> topics;  // at OK, after one Tab, two, three
+  };
+  const Case cases[] = {{30, {HelpOkButton, HelpBackButton, HelpTimeDialog, HelpTimeRadio}},
+                        {0, {HelpOkButton, HelpBackButton, HelpTimeRadio, HelpOkButton}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.time));
+    shown.clear();
+    Slide().time = c.time;
+    TimeDialog* d = new TimeDialog();
+    Script("0.1 key F1\n0.2 key Tab\n0.3 key F1\n0.4 key Tab\n0.5 key F1\n0.6 key Tab\n0.7 key F1\n0.8 key Esc\n");
+    EXPECT_EQ(d->ExecuteModal(d), CommandCancel);
+    d->Done(true);
+    EXPECT_EQ(shown, c.topics);
+  }
+}
+
 TEST_F(TimeDialogTest, TheModalRunEndsWithOkOrCancel) {
   Slide().time = 30;
   for (const auto& [script, result] : {std::pair{"0.1 key Enter\n", CommandOk}, std::pair{"0.1 key Esc\n", CommandCancel},
