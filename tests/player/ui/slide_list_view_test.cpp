@@ -289,6 +289,56 @@ TEST_F(SlideListViewTest, MovesScrollTheRowsAndRedrawOnlyTheRowsThatCameIn) {
   }
 }
 
+// Digits typed straight into the time cell and Enter set the slide's time,
+// limited to 1 ... 250 as in the time dialog; the cell shows the digits as
+// they come and the new time at the end, as a fresh drawing of the table
+// would. Any other key drops the digits; the blank slide takes none.
+TEST_F(SlideListViewTest, ATimeTypedIntoTheTimeCellIsTakenWithEnter) {
+  Load(3);
+  View().currentColumn = TimeColumn;
+  View().Draw();
+  struct Case {
+    const char* keys;  // digits, 'e' Enter, 'b' Backspace, 'd' Down, 'u' Up
+    uint8_t time;      // the time of slide 1 afterwards
+    int beeps;
+  };
+  const Case cases[] = {
+      {"12e", 12, 0}, {"7e", 7, 0}, {"250e", 250, 0}, {"300e", 250, 1}, {"0e", 1, 0},
+      {"1234e", 123, 1}, {"19b3e", 13, 0}, {"45du", 13, 0},  // Down drops the digits
+      {"4bb", 13, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    uint64_t beepMs = 0;
+    for (const char* k = c.keys; *k != '\0'; ++k) {
+      const int16_t key = *k == 'e'   ? KeyEnter
+                          : *k == 'b' ? KeyBackspace
+                          : *k == 'd' ? KeyDown
+                          : *k == 'u' ? KeyUp
+                                      : *k;
+      const uint64_t before = EmulatedMs();
+      Key(key);
+      if (key != KeyDown && key != KeyUp) beepMs += EmulatedMs() - before;
+    }
+  EXPECT_EQ(View().currentIndex, 1);
+    EXPECT_EQ(View().currentNode->record.time, c.time);
+    EXPECT_EQ(beepMs / 5, static_cast<uint64_t>(c.beeps));
+    const std::vector<uint8_t> typed = Screen();
+    View().Draw();
+    EXPECT_EQ(Differences(typed, Screen()), 0);
+  }
+  // The blank last slide has no time to set: digits and Enter do nothing
+  // but open no dialog either (its cells other than the picture do nothing).
+  Key(KeyDown);
+  Key(KeyDown);
+  Key(KeyDown);
+  ASSERT_EQ(View().currentIndex, 4);
+  const std::vector<uint8_t> blank = Screen();
+  Key('5');
+  Key(KeyEnter);
+  EXPECT_EQ(Differences(blank, Screen()), 0);
+}
+
 TEST_F(SlideListViewTest, LeftAndRightWrapBetweenTheColumns) {
   Load(3);
   View().Draw();

@@ -227,6 +227,36 @@ TEST_F(TimeDialogTest, F1ShowsTheTopicOfTheCurrentControlOrOfTheDialog) {
   }
 }
 
+// The keys the help gives for a new time: Alt+N (the field gets 001), Alt+A
+// (into the field, the cursor at its start), Del, Del, the first digit, Del,
+// the other digits, Enter. They give the time from every mode. Clearing the
+// field first does not: the field becomes 001 as soon as it holds 0, and the
+// digits typed then go in front of its 1 or are refused.
+TEST_F(TimeDialogTest, TheKeysTheHelpGivesSetANewTime) {
+  for (uint8_t start : {0, 1, 30, 200, 250, 255}) {
+    for (int target : {1, 7, 12, 45, 100, 199, 250}) {
+      SCOPED_TRACE(std::to_string(start) + " to " + std::to_string(target));
+      Slide().time = start;
+      const std::string digits = std::to_string(target);
+      std::string script = "0.1 key Alt+N\n0.2 key Alt+A\n0.3 key Del\n0.4 key Del\n0.5 key " + digits.substr(0, 1) +
+                           "\n0.6 key Del\n";
+      for (size_t i = 1; i < digits.size(); ++i) script += "0." + std::to_string(6 + i) + " key " + digits.substr(i, 1) + "\n";
+      script += "0.9 key Enter\n";
+      TimeDialog* d = new TimeDialog();
+      Script(script);
+      EXPECT_EQ(d->ExecuteModal(d), CommandOk);
+      d->Done(true);
+      EXPECT_EQ(Slide().time, target);
+    }
+  }
+  Slide().time = 30;
+  TimeDialog* d = new TimeDialog();
+  Script("0.1 key Alt+A\n0.2 key Del\n0.3 key Del\n0.4 key Del\n0.5 key 1\n0.6 key 2\n0.7 key Enter\n");
+  EXPECT_EQ(d->ExecuteModal(d), CommandOk);
+  d->Done(true);
+  EXPECT_EQ(Slide().time, 101);  // 030, 30, 0 = 001, 01, 101, and the 2 refused
+}
+
 TEST_F(TimeDialogTest, TheModalRunEndsWithOkOrCancel) {
   Slide().time = 30;
   for (const auto& [script, result] : {std::pair{"0.1 key Enter\n", CommandOk}, std::pair{"0.1 key Esc\n", CommandCancel},
