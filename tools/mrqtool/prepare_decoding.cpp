@@ -43,9 +43,10 @@ constexpr AVCodecID PictureCodecs[] = {
     AV_CODEC_ID_PPM, AV_CODEC_ID_PAM,  AV_CODEC_ID_QOI,   AV_CODEC_ID_SGI,  AV_CODEC_ID_SUNRAST,
 };
 
-// The first message of error level that FFmpeg logged since the last
-// ClearLoggedError: the decoders report damage they work around this way.
-std::string loggedError;
+// The first message of error level that FFmpeg logged on this thread since
+// the decode began: the decoders report damage they work around this way.
+// Pictures are decoded on several threads at a time, each with its own.
+thread_local std::string loggedError;
 
 void KeepFirstError(void*, int level, const char* format, va_list arguments) {
   if (level > AV_LOG_ERROR || !loggedError.empty()) return;

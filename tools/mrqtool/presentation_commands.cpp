@@ -89,10 +89,6 @@ struct MakeOptions {
   bool force = false;     // a read-only presentation is replaced
 };
 
-// The times a slide can have: 0 (no wait), 1 to 250 seconds, or 255, which
-// the player waits until a key, at most 2550 seconds.
-constexpr long LastTimedSeconds = 250, UntilAKey = 255;
-
 // A slide to write, with the host path of its picture when one is known, for
 // the check after the arguments are read.
 struct PlannedSlide {
