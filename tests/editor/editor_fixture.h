@@ -26,7 +26,7 @@ class EditorRun : public ::testing::Test {
         {"01r_00.pcx", "pics/A.PCX"}, {"hopper.gif", "pics/B.GIF"}, {"hopper.bmp", "pics/C.BMP"},
         {"hopper_rle8.bmp", "pics/D.BMP"}};
     for (const auto& [from, to] : pictures) WriteHostFile(scratch.File(to), ReadHostFile(corpus + from));
-    ProgramRun made = RunProgram("mrqtool", {"make", "PREZ.MRQ", "pics/A.PCX", "pics/B.GIF:draw=3", "pics/C.BMP:time=2"},
+    ProgramRun made = RunProgram("mrqtool", {"make", "PREZ.MRQ", "--no-prepare", "pics/A.PCX", "pics/B.GIF:draw=3", "pics/C.BMP:time=2"},
                                  Drive(), scratch.path());
     ASSERT_EQ(made.exitCode, 0) << made.err;
     original = ReadHostFile(Presentation());

@@ -214,7 +214,7 @@ bool DecodeFirstFrame(FileHandle* file, FrameHandle* decoded, std::string* reaso
   int error = avformat_open_input(&rawFormat, "", nullptr, &options);
   av_dict_free(&options);
   if (error < 0) {
-    *reason = error == AVERROR_INVALIDDATA || error == AVERROR(EINVAL) ? "not a picture format that can be read"
+    *reason = error == AVERROR_INVALIDDATA || error == AVERROR(EINVAL) ? NotAPictureFormat
                                                                        : ErrorText(error);
     return false;
   }
@@ -230,7 +230,7 @@ bool DecodeFirstFrame(FileHandle* file, FrameHandle* decoded, std::string* reaso
   }
   const AVCodecParameters* parameters = format->streams[stream]->codecpar;
   if (std::find(std::begin(PictureCodecs), std::end(PictureCodecs), parameters->codec_id) == std::end(PictureCodecs)) {
-    *reason = "not a picture format that can be read";
+    *reason = NotAPictureFormat;
     return false;
   }
   if (static_cast<int64_t>(parameters->width) * parameters->height > MaxPicturePixels) {
