@@ -199,7 +199,8 @@ TEST(MrqtoolPresentation, ListEscapesControlCharacters) {
 
 // A picture given with a folder is stored by its bare name, with the folder
 // in the DOS form of its drive; pictures the player would not show are
-// named on stderr and the file is written all the same.
+// named on stderr and the file is written all the same (--no-prepare: the
+// 24-bit IN.BMP is kept as it is, not prepared).
 TEST(MrqtoolPresentation, MakeTakesHostPathsAndWarnsAboutPictures) {
   ScratchFolder folder;
   const std::string drive = folder.File("dos");

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -344,13 +345,13 @@ int ProcessorCount() {
   return CPU_COUNT(&set) > 0 ? CPU_COUNT(&set) : 1;
 }
 
-// Converts the pictures on up to `jobs` threads and hands each one to take
-// in the order given, so that names, files and lines are those of a run on
-// one thread. A thread takes a picture only while fewer than four times
-// `jobs` converted ones wait for their turn, so the memory in use stays that
-// of `jobs` pictures being converted and a few small results.
-template <typename Take>
-void ConvertInOrder(const PrepareOptions& options, int jobs, Take take) {
+// Prepares the pictures, converted on up to `jobs` threads and written,
+// named and reported in the order given, so that files, names and lines are
+// those of a run on one thread; the names written go to names. A thread
+// takes a picture only while fewer than four times `jobs` converted ones
+// wait for their turn, so the memory in use stays that of `jobs` pictures
+// being converted and a few small results. False when some picture failed.
+bool PrepareAll(const PrepareOptions& options, int jobs, std::vector<std::string>* names) {
   const size_t count = options.pictures.size();
   auto convert = [&options](size_t i) {
     return ConvertPicture(options.pictures[i], options.adapter, options.fit, options.dither);
@@ -395,9 +396,11 @@ void ConvertInOrder(const PrepareOptions& options, int jobs, Take take) {
       taken = i + 1;
       changed.notify_all();
     }
-    take(i, converted);
+    std::string name = WritePreparedPicture(converted, options.pictures[i], static_cast<int>(i + 1), options);
+    if (!name.empty()) names->push_back(name);
   }
   for (std::thread& worker : workers) worker.join();
+  return names->size() == count;
 }
 
 // The output folder, made when it is missing.
@@ -489,18 +492,8 @@ int RunPrepareCommand(int argc, char** argv) {
   progress.enabled = options.pictures.size() > 1 && isatty(STDERR_FILENO) != 0;
   if (!MakeOutFolder(options.outFolder)) return ExitFailed;
 
-  int exitCode = 0;
   std::vector<std::string> names;
-  ConvertInOrder(options, options.jobs > 0 ? options.jobs : ProcessorCount(),
-                 [&](size_t i, const ConvertedPicture& converted) {
-                   std::string name =
-                       WritePreparedPicture(converted, options.pictures[i], static_cast<int>(i + 1), options);
-                   if (name.empty()) {
-                     exitCode = ExitFailed;
-                   } else {
-                     names.push_back(name);
-                   }
-                 });
+  int exitCode = PrepareAll(options, options.jobs > 0 ? options.jobs : ProcessorCount(), &names) ? 0 : ExitFailed;
   ClearProgress();
   if (!options.presentationPath.empty() && !WritePresentation(options, names)) exitCode = ExitFailed;
   return exitCode;
