@@ -29,7 +29,7 @@ class EditorRun : public ::testing::Test {
       ASSERT_TRUE(HostFileExists(corpus + from)) << "the corpus picture " << corpus + from << " is missing";
       WriteHostFile(scratch.File(to), ReadHostFile(corpus + from));
     }
-    ProgramRun made = RunProgram("mrqtool", {"make", "PREZ.MRQ", "pics/A.PCX", "pics/B.GIF:draw=3", "pics/C.BMP:time=2"},
+    ProgramRun made = RunProgram("mrqtool", {"make", "PREZ.MRQ", "--no-prepare", "pics/A.PCX", "pics/B.GIF:draw=3", "pics/C.BMP:time=2"},
                                  Drive(), scratch.path());
     ASSERT_EQ(made.exitCode, 0) << made.err;
     original = ReadHostFile(Presentation());

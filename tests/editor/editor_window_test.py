@@ -42,7 +42,7 @@ def run(bin_dir, corpus, folder):
     for source, name in PICTURES:
         shutil.copy(os.path.join(corpus, source), os.path.join(folder, "pics", name))
     env = dict(os.environ, MRQ_DRIVE_C=folder, TEMP="C:\\temp")
-    subprocess.run([os.path.join(bin_dir, "mrqtool"), "make", "PREZ.MRQ", "pics/A.PCX", "pics/B.GIF:draw=3",
+    subprocess.run([os.path.join(bin_dir, "mrqtool"), "make", "PREZ.MRQ", "--no-prepare", "pics/A.PCX", "pics/B.GIF:draw=3",
                     "pics/C.BMP:time=2"], cwd=folder, env=env, check=True)
     window_env = dict(env, MRQ_VIDEO="window", MRQ_CLOCK="real", MRQ_SCALE="2", SDL_VIDEODRIVER="x11")
     child = subprocess.Popen([os.path.join(bin_dir, "mrqedit"), "PREZ.MRQ"], cwd=folder, env=window_env,

@@ -75,7 +75,7 @@ class Show:
         self.folder = tempfile.mkdtemp(prefix="mrq-video-test-")
         for name, target in (("hopper.bmp", "HOPPER.BMP"), ("01r_00.pcx", "A.PCX"), ("hopper.gif", "HOPPER.GIF")):
             shutil.copy(os.path.join(CORPUS, name), os.path.join(self.folder, target))
-        made = run([MRQTOOL, "make", "SHOW.MRQ", "HOPPER.BMP:draw=1:time=1:erase=2",
+        made = run([MRQTOOL, "make", "SHOW.MRQ", "--no-prepare", "HOPPER.BMP:draw=1:time=1:erase=2",
                     "A.PCX:draw=5:time=1:erase=3", "HOPPER.GIF:draw=9:time=1:erase=1"], self.folder)
         assert made.returncode == 0, made.stderr
         # The player's temporary files in the show's folder, so that shows
@@ -269,7 +269,7 @@ class VideoFailures(unittest.TestCase):
         for name, target in (("hopper.bmp", "HOPPER.BMP"), ("01r_00.pcx", "A.PCX")):
             shutil.copy(os.path.join(CORPUS, name), os.path.join(self.show.folder, target))
         self.show.env = ENV
-        made = run([MRQTOOL, "make", "SHOW.MRQ", "HOPPER.BMP:time=2", "A.PCX:time=1"], self.show.folder)
+        made = run([MRQTOOL, "make", "SHOW.MRQ", "--no-prepare", "HOPPER.BMP:time=2", "A.PCX:time=1"], self.show.folder)
         self.assertEqual(made.returncode, 0, made.stderr)
 
     def tearDown(self):
@@ -329,7 +329,7 @@ class VideoFailures(unittest.TestCase):
         self.assertEqual(self.files(), [])
 
     def test_an_endless_wait_without_a_script_ends_a_second_in(self):
-        made = run([MRQTOOL, "make", "WAIT.MRQ", "HOPPER.BMP:time=255", "A.PCX"], self.show.folder)
+        made = run([MRQTOOL, "make", "WAIT.MRQ", "--no-prepare", "HOPPER.BMP:time=255", "A.PCX"], self.show.folder)
         self.assertEqual(made.returncode, 0, made.stderr)
         made = run([MRQTOOL, "video", "WAIT.MRQ", "wait.mkv", "--scale", "1"], self.show.folder)
         self.assertEqual(made.returncode, 0, made.stderr)
