@@ -13,6 +13,8 @@
 #include "platform/dos/codepage.h"
 #include "platform/dos/dos_file.h"
 #include "platform/dos/dos_process.h"
+#include "platform/dos/file_lock.h"
+#include "platform/dos/file_replace.h"
 #include "platform/dos/messages.h"
 #include "platform/dos/text_screen.h"
 #include "platform/graphics/graphics.h"
@@ -93,7 +95,9 @@ class Toolbar : public Window {
 struct EditorState {
   std::string path;        // the presentation, a DOS path
   std::string savedBytes;  // the slides as the file holds them
+  DiskSnapshot disk;       // the file as it was read or last saved
   bool loadFailed = false; // the file is there but was not read: a save asks first
+  bool readOnly = false;   // another editor has it open: no save
   bool titleModified = false;
   Toolbar* toolbar = nullptr;
 };
@@ -110,7 +114,8 @@ void DrawTitleLine() {
   SetTextAlign(0, 1);
   SetDrawColour(LightColour);
   editor.titleModified = Modified();
-  std::string title = "MRQedit - " + editor.path + (editor.titleModified ? Utf8ToKamenicky(_("  * neuloženo")) : "");
+  std::string title = "MRQedit - " + editor.path + (editor.readOnly ? Utf8ToKamenicky(_("  (jen pro čtení)")) : "") +
+                      (editor.titleModified ? Utf8ToKamenicky(_("  * neuloženo")) : "");
   DrawText(title, 8, 9);
   ShowMouse();
 }
@@ -173,13 +178,29 @@ std::string LoadFailure(uint16_t error) {
          Utf8ToKamenicky(_("Editor začíná s prázdnou prezentací;\rsoubor zůstal, jak byl."));
 }
 
-// F2: true when the file now holds the slides.
+// A question with the answers "Přepsat" and "Zpět": true for the first.
+bool AskToOverwrite(const std::string& question) {
+  return AskQuestion(Utf8ToKamenicky(_("Uložení")), editor.path + "\r" + Utf8ToKamenicky(question),
+                     {Utf8ToKamenicky(_("~P~řepsat")), Utf8ToKamenicky(_("~Z~pět"))}, HelpSaveQuestion) == CommandOk;
+}
+
+// F2: true when the file now holds the slides. The file is not replaced
+// unasked when it was not read, when someone else changed it since it was
+// read, or when it is read-only.
 bool Save() {
-  if (editor.loadFailed) {
-    uint16_t answer = AskQuestion(Utf8ToKamenicky(_("Uložení")),
-                                  Utf8ToKamenicky(_("Soubor nebyl načten.\rPřepsat ho touto prezentací?")),
-                                  {Utf8ToKamenicky(_("~P~řepsat")), Utf8ToKamenicky(_("~Z~pět"))}, HelpSaveQuestion);
-    if (answer != CommandOk) return false;
+  if (editor.readOnly) {
+    MessageBox(
+        Utf8ToKamenicky(_("Prezentace je otevřena jen pro čtení:\rupravuje ji jiný editor.\rZměny nelze uložit.")));
+    return false;
+  }
+  if (editor.loadFailed && !AskToOverwrite(_("Soubor nebyl načten.\rPřepsat ho touto prezentací?"))) return false;
+  if (DiskChangedSince(editor.disk, editor.path) &&
+      !AskToOverwrite(_("Soubor mezitím změnil jiný program.\rPřepsat ho touto prezentací?"))) {
+    return false;
+  }
+  const std::string host = HostPath(editor.path);
+  if (!host.empty() && FileIsReadOnly(host) && !AskToOverwrite(_("Soubor je jen pro čtení.\rPřesto ho přepsat?"))) {
+    return false;
   }
   std::string problem = SavePresentation(editor.path);
   if (!problem.empty()) {
@@ -187,6 +208,7 @@ bool Save() {
     return false;
   }
   editor.savedBytes = SlideBytes();
+  editor.disk = TakeDiskSnapshot(editor.path);
   editor.loadFailed = false;
   if (DosFileExists(RecoveryPath(editor.path))) DosDelete(RecoveryPath(editor.path));
   DrawTitleLine();
@@ -196,6 +218,14 @@ bool Save() {
 // Esc: the end, after the question when there are unsaved changes.
 void AskToEnd() {
   if (!Modified()) End(0);
+  if (editor.readOnly) {
+    uint16_t answer =
+        AskQuestion(Utf8ToKamenicky(_("Konec")),
+                    Utf8ToKamenicky(_("Prezentace je otevřena jen pro čtení;\rzměny nelze uložit.\rSkončit bez nich?")),
+                    {Utf8ToKamenicky(_("~S~končit")), Utf8ToKamenicky(_("~Z~pět"))}, HelpSaveQuestion);
+    if (answer == CommandOk) End(0);
+    return;
+  }
   uint16_t answer = AskQuestion(Utf8ToKamenicky(_("Konec")),
                                 Utf8ToKamenicky(_("Prezentace má neuložené změny.\rUložit je před koncem?")),
                                 {Utf8ToKamenicky(_("~U~ložit")), Utf8ToKamenicky(_("~N~eukládat")), Utf8ToKamenicky(_("~Z~pět"))},
@@ -224,8 +254,11 @@ void Play() {
 void ChangePicture() {
   SlideNode* node = TheSlideListView->currentNode;
   if (node == nullptr) return;
+  // A folder without a drive or root is the path from the presentation's
+  // folder, where the show plays from (mrqtool make writes such folders).
   std::string folder = SlideDirectory(node->record);
-  if (folder.empty()) folder = FolderOfDosPath(editor.path);
+  const bool fromRoot = !folder.empty() && (folder[0] == '\\' || (folder.size() > 1 && folder[1] == ':'));
+  if (!fromRoot) folder = FolderOfDosPath(editor.path) + folder;
   if (ChoosePicture(folder, node->record)) DrawSlideList();
 }
 
@@ -310,8 +343,16 @@ void HandleEvent() {
 // next start offers, and the editor ends.
 [[noreturn]] void KeepChangesAndEnd() {
   if (!Modified()) End(0);
+  if (editor.readOnly) {
+    // The recovery file is the other editor's.
+    FreeEverything();
+    LeaveGraphics();
+    ReportError("the window was closed on unsaved changes of " + editor.path +
+                ", which was open read-only because another editor has it; they are not kept");
+    DosExit(1);
+  }
   const std::string recovery = RecoveryPath(editor.path);
-  std::string problem = SavePresentation(recovery);
+  std::string problem = SavePresentation(recovery, true);
   FreeEverything();
   LeaveGraphics();
   if (!problem.empty()) {
@@ -328,7 +369,7 @@ void HandleEvent() {
 // Offers the slides kept when the window was closed on unsaved changes.
 void OfferRecovery() {
   const std::string recovery = RecoveryPath(editor.path);
-  if (!DosFileExists(recovery)) return;
+  if (editor.readOnly || !DosFileExists(recovery)) return;
   uint16_t answer = AskQuestion(
       Utf8ToKamenicky(_("Obnovení")),
       Utf8ToKamenicky(_("Při zavření okna zůstaly neuložené změny\rv souboru ")) + recovery +
@@ -371,17 +412,20 @@ bool AnswerInformationRequest(int argc, char** argv) {
       "on the keys, Shift+F1 the contents, Alt+F1 the last topic; Esc ends, asking\n"
       "first when there are unsaved changes.\n"
       "\n"
-      "A save writes a new file beside the presentation and renames it over the old\n"
-      "one, so a failed save leaves the old file as it was. When the window is\n"
-      "closed on unsaved changes they are kept in PRESENTATION.REC, which the next\n"
-      "start offers to recover.\n"
+      "A save writes a new file beside the presentation and puts it in the old one's\n"
+      "place in one step, so a failed save leaves the old file as it was; the file\n"
+      "keeps its mode, owner, group and links. A save asks before it replaces a\n"
+      "read-only file or one another program changed since it was read. While the\n"
+      "editor has a presentation open, a second editor of it opens it read-only.\n"
+      "When the window is closed on unsaved changes they are kept in\n"
+      "PRESENTATION.REC, which the next start offers to recover.\n"
       "\n"
       "The emulated PC is set by the MRQ_* variables, as for mrq (see mrq(1)).\n",
       stdout);
   return true;
 }
 
-void RunEditor() {
+void RunEditor(const char* namedPresentation) {
   ResetPlayer();  // every module's defaults, the directories first
   AdapterKind adapter = DetectAdapter();
   if (adapter == AdapterKind::None) {
@@ -396,6 +440,13 @@ void RunEditor() {
   editor.path = PresentationPath.empty() ? DefaultPresentationName : PresentationPath;
   if (ParamStr(1).size() > PresentationPath.size()) {
     ReportError("the presentation's name is longer than the 79 characters the player reads");
+    DosExit(2);
+  }
+  // The editor reaches the file by its DOS name: a character the code page
+  // has no letter for would name another file ('?' in its place).
+  if (namedPresentation != nullptr && KamenickyToUtf8(ParamStr(1)) != namedPresentation) {
+    ReportError("the presentation's name has characters that DOS names (the Kamenicky code page) cannot hold; "
+                "rename the file or give another name");
     DosExit(2);
   }
   LockTemporaryFiles();
@@ -424,6 +475,11 @@ void RunEditor() {
 
   CreateSlideListView();
   editor.toolbar = new Toolbar(Rect{0, 21, S16(ListLeft + 1), S16(Graphics.largestY - 21)});
+  // While the editor has the presentation open it holds its lock; a second
+  // editor may only look at it.
+  LockResult lock = LockResult::Unavailable;
+  if (!HostPath(editor.path).empty()) lock = TakeEditLock(HostPath(editor.path));
+  AtDosExit(ReleaseEditLock);
   std::string failure;
   if (DosFileExists(editor.path)) {
     uint16_t error = LoadPresentation(editor.path);
@@ -440,7 +496,22 @@ void RunEditor() {
   }
   TheSlideListView->ShowList();
   editor.savedBytes = SlideBytes();
+  editor.disk = TakeDiskSnapshot(editor.path);
   DrawScreen();
+  if (lock == LockResult::HeldElsewhere) {
+    uint16_t answer = AskQuestion(
+        Utf8ToKamenicky(_("Prezentace je otevřena")),
+        editor.path + Utf8ToKamenicky(_("\rprávě upravuje jiný editor.\rOtevřít ji jen pro čtení?")),
+        {Utf8ToKamenicky(_("~J~en číst")), Utf8ToKamenicky(_("~K~onec"))}, HelpSaveQuestion);
+    if (answer != CommandOk) {
+      FreeEverything();
+      LeaveGraphics();
+      ReportError(editor.path + " is being edited by another mrqedit; ended without opening it");
+      DosExit(1);
+    }
+    editor.readOnly = true;
+    DrawTitleLine();
+  }
   if (!failure.empty()) MessageBox(failure);
   OfferRecovery();
 

@@ -11,8 +11,9 @@ constexpr uint16_t HelpSaveQuestion = 46;
 // The presentation edited when none is named.
 inline constexpr const char* DefaultPresentationName = "NOVA.MRQ";
 
-// The whole run of the editor, after the emulated PC has started.
-[[noreturn]] void RunEditor();
+// The whole run of the editor, after the emulated PC has started, with the
+// presentation's host name as given (nullptr when none was).
+[[noreturn]] void RunEditor(const char* namedPresentation);
 
 // The answers of --help and --version; true when the arguments asked for one
 // (it is then printed on stdout).

@@ -5,7 +5,9 @@ mrq_packages="cmake ninja-build g++ pkg-config gettext libsdl2-dev libpng-dev li
 python3 python3-pil tmux xvfb xauth xdotool clang libclang-rt-14-dev \
 libavformat-dev libavcodec-dev libswscale-dev libavutil-dev libimagequant-dev \
 xfonts-75dpi xfonts-100dpi xfonts-base ffmpeg strace \
-emscripten chromium python3-websocket nodejs"
+emscripten chromium python3-websocket nodejs \
+pngquant imagemagick python3-skimage python3-numpy python3-scipy gnome-backgrounds plasma-workspace-wallpapers \
+mate-backgrounds lomiri-wallpapers"
 
 mrq_ensure_packages() {
   local missing=()

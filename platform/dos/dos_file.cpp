@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/dos/codepage.h"
+#include "platform/dos/file_replace.h"
 #include "platform/dos/machine_config.h"
 
 namespace {
@@ -34,6 +35,7 @@ struct FileState {
   std::map<char, std::vector<std::string>> currentDirectories;  // per drive, Kamenicky components
   std::vector<OpenFile> descriptors;  // handle - FirstHandle -> host file
   DosFault fault = DosFault::None;
+  uint32_t sizeLimit = 0;  // bytes a file may hold, 0 = no limit
 };
 
 FileState* files = nullptr;
@@ -359,9 +361,13 @@ uint16_t DosWrite(DosHandle handle, const void* buffer, uint32_t count, uint32_t
   if (Files().fault == DosFault::WriteFails || Files().fault == DosFault::DiskFull) {
     return count == 0 ? DosOk : DosWriteFailed;
   }
+  // Under the size limit only the bytes that fit are written.
+  const off_t limit = Files().sizeLimit;
+  const uint32_t fits =
+      limit == 0 ? count : static_cast<uint32_t>(std::clamp<off_t>(limit - file->position, 0, count));
   const auto* bytes = static_cast<const unsigned char*>(buffer);
-  while (total < count) {
-    ssize_t put = pwrite(file->descriptor, bytes + total, count - total, file->position);
+  while (total < fits) {
+    ssize_t put = pwrite(file->descriptor, bytes + total, fits - total, file->position);
     if (put < 0 && errno == EINTR) continue;
     if (put < 0 && errno == EBADF) return DosAccessDenied;
     if (put <= 0) return DosWriteFailed;
@@ -369,7 +375,7 @@ uint16_t DosWrite(DosHandle handle, const void* buffer, uint32_t count, uint32_t
     file->position += put;
     if (done != nullptr) *done = total;
   }
-  return DosOk;
+  return total < count ? DosWriteFailed : DosOk;
 }
 
 uint16_t DosTruncate(DosHandle handle) {
@@ -418,6 +424,30 @@ uint16_t DosFlush(DosHandle handle) {
   return fsync(file->descriptor) == 0 ? uint16_t{DosOk} : uint16_t{DosWriteFailed};
 }
 
+uint16_t DosReplaceFile(const std::string& dosPath, const std::string& bytes, DosReplaceStep* failed, bool ownFile) {
+  *failed = DosReplaceStep::Create;
+  const std::string host = HostPath(dosPath);
+  if (host.empty()) return DosPathNotFound;
+  if (Files().fault == DosFault::CreateFails) return DosAccessDenied;
+  FileReplacement replacement;
+  int error = BeginFileReplacement(host, &replacement, ownFile ? LinkHandling::ReplaceName : LinkHandling::Follow);
+  if (error == EINVAL) return DosAccessDenied;  // a device
+  if (error != 0) return ErrorOf(error, host);
+  *failed = DosReplaceStep::Write;
+  if (Files().fault == DosFault::WriteFails || Files().fault == DosFault::DiskFull) error = ENOSPC;
+  if (error == 0) error = WriteReplacement(&replacement, bytes.data(), bytes.size());
+  if (error != 0) {
+    AbandonFileReplacement(&replacement);
+    return DosWriteFailed;
+  }
+  error = FinishFileReplacement(&replacement);
+  if (error == 0) return DosOk;
+  *failed = replacement.temporary.empty() ? DosReplaceStep::Replace : DosReplaceStep::PartlyRewritten;
+  if (!replacement.temporary.empty()) return DosWriteFailed;
+  if (error == ENOSPC || error == EDQUOT || error == EFBIG || error == EIO) return DosWriteFailed;
+  return ErrorOf(error, host);
+}
+
 std::string DosCurrentDirectory() {
   FileState& state = Files();
   return DosForm(state.currentDrive, state.currentDirectories[state.currentDrive]);
@@ -454,6 +484,8 @@ int64_t DosDiskFree(uint8_t drive) {
 }
 
 void SetDosFault(DosFault fault) { Files().fault = fault; }
+
+void SetDosFileSizeLimit(uint32_t bytes) { Files().sizeLimit = bytes; }
 
 void StartDosFiles() {
   FileState& state = Files();

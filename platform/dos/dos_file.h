@@ -63,6 +63,25 @@ uint16_t DosRename(const std::string& fromDosPath, const std::string& toDosPath)
 // disk refuses it, as under the fault seam's WriteFails and DiskFull.
 uint16_t DosFlush(DosHandle handle);
 
+// Which step of a DosReplaceFile failed. PartlyRewritten: a file with several
+// hard links, rewritten in place, was left part new (the whole new content is
+// kept in the fresh file beside it); after every other step the file is as it
+// was.
+enum class DosReplaceStep { Create, Write, Replace, PartlyRewritten };
+
+// The bytes as the whole new content of the file at the DOS path, put in its
+// place in one step (platform/dos/file_replace.h): a fresh file made new and
+// exclusive beside it, the old file's mode, owner, group and links kept, a
+// symbolic link followed to its target. DosOk, or the error with *failed
+// telling the step. The fault seam applies:
+// CreateFails fails the create (DosAccessDenied), WriteFails and DiskFull the
+// write (DosWriteFailed). A full disk and a file-size limit give
+// DosWriteFailed; a device or a folder at the path DosAccessDenied.
+// A program's own file (ownFile) is never taken through a link: the fresh
+// file takes the name.
+uint16_t DosReplaceFile(const std::string& dosPath, const std::string& bytes, DosReplaceStep* failed,
+                        bool ownFile = false);
+
 // Current directory with drive and without a trailing backslash ("C:\\SHOW").
 std::string DosCurrentDirectory();
 uint16_t DosChangeDirectory(const std::string& dosPath);  // may change the drive too
@@ -80,6 +99,12 @@ int64_t DosDiskFree(uint8_t drive);
 // WriteFails and DiskFull) DosWriteFailed.
 enum class DosFault { None, CreateFails, WriteFails, DiskFull };
 void SetDosFault(DosFault fault);
+
+// Test seam: a write that would make a file longer than bytes writes the
+// part that fits and gives DosWriteFailed, as a full disk does; 0 (the
+// start-up value) sets no limit. It keeps the overflow file of a huge
+// picture small where many loads must run quickly (the fuzz targets).
+void SetDosFileSizeLimit(uint32_t bytes);
 
 // Start-up step: drives from the machine settings, the current directory
 // from the host's (in DOS form; C:\\ when the host's has no DOS form).

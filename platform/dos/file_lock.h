@@ -1,6 +1,7 @@
-// Exclusive locks on the program's temporary files, held until the program
+// Exclusive locks: on the program's temporary files, held until the program
 // ends, so that two programs sharing a temporary folder cannot write into
-// each other's files.
+// each other's files; and on a file being edited, so that two editors of it
+// cannot undo each other's saves.
 #pragma once
 
 #include <string>
@@ -19,3 +20,14 @@ LockResult LockTemporaryFile(const std::string& dosPath, std::string* owner);
 
 // "nobody (uid 65534)": the user of a uid, for messages.
 std::string UserDescription(unsigned uid);
+
+// The lock of a file being edited: a lock file ".NAME.lock" beside the file's
+// final target (links followed, so that editors given different names of one
+// file meet at one lock). A lock file, not a lock on the file itself, since a
+// save renames a new file over the old one and a lock on the old one would go
+// with it. Locked when no other process holds it; HeldElsewhere when one does;
+// Unavailable when the lock file cannot be made (a folder this user may not
+// write). The lock lasts until ReleaseEditLock or the end of the program.
+LockResult TakeEditLock(const std::string& hostPath);
+// Removes the lock file and ends the lock; nothing when none is held.
+void ReleaseEditLock();

@@ -22,6 +22,9 @@ struct SlideRecord {
 static_assert(sizeof(SlideRecord) == 89, "a slide record is 89 bytes in the file and in memory");
 
 constexpr uint16_t SlideRecordSize = sizeof(SlideRecord);
+// The most records a presentation can have: the list counts its nodes, the
+// blank last one included, in a signed 16-bit number.
+constexpr int32_t MaxSlideRecords = 32766;
 
 struct SlideNode {
   SlideNode* previous;

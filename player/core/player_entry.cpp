@@ -101,17 +101,15 @@ bool AnswerHelpOrVersion(int argc, char** argv) {
 }
 
 void RequirePresentationThePlayerHolds() {
-  // The slide list counts its nodes, the blank one with them, in 16 bits.
-  constexpr uint32_t MostRecords = 32766;
   const std::string name = PresentationPath.substr(0, PresentationNameCapacity);
   DosHandle handle = NoDosHandle;
   if (name.empty() || DosOpen(name, DosOpenMode::Read, &handle) != DosOk) return;  // refused by the load
   uint32_t size = 0;
   uint16_t error = DosFileSize(handle, &size);
   DosClose(handle);
-  if (error == DosOk && size > MostRecords * SlideRecordSize) {
+  if (error == DosOk && size > uint32_t{MaxSlideRecords} * SlideRecordSize) {
     ReportError("the presentation " + name + " holds " + std::to_string(size) + " bytes, more than the " +
-                std::to_string(MostRecords) + " slides of " + std::to_string(SlideRecordSize) +
+                std::to_string(MaxSlideRecords) + " slides of " + std::to_string(SlideRecordSize) +
                 " bytes the player can hold");
     DosExit(2);
   }

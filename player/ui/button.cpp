@@ -18,6 +18,7 @@
 #include "player/input/key_codes.h"
 #include "player/input/mouse.h"
 #include "player/ui/layout.h"
+#include "player/ui/press_repeat.h"
 #include "player/ui/view_drawing.h"
 
 namespace {
@@ -121,6 +122,9 @@ void Button::HandleEvent() {
 }
 
 void Button::HandleMouse() {
+  // A button that fires on the press fires once for it and, while it is
+  // held, again only as the repeat comes due.
+  if (HasOption(OptionFireOnPress) && !PressStepDue()) return;
   if (!HasOption(OptionFireOnPress)) {
     if (!pressed) DrawPressed();
     do {

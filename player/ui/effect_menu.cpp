@@ -31,6 +31,7 @@ const char* MenuTitle(int kind) { return kind == DrawKind ? _("Nabídka efektů 
 }  // namespace
 
 EffectMenu::EffectMenu(int kind) : Dialog(MenuBounds(kind), 0, Utf8ToKamenicky(MenuTitle(kind))) {
+  helpContext = HelpEffectMenu;
   int16_t n = kind == DrawKind ? 12 : 13;
   ItemNode* items = nullptr;
   for (int16_t i = n; i >= 1; --i) items = NewItem(EffectMenuItem(static_cast<uint16_t>(i), kind), items);

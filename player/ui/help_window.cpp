@@ -16,6 +16,7 @@
 #include "player/ui/button.h"
 #include "player/ui/help_history.h"
 #include "player/ui/message_box.h"
+#include "player/ui/press_repeat.h"
 
 namespace {
 
@@ -57,8 +58,8 @@ Button* TopicButton(uint16_t command, const Rect& r, const char* title) {
                      .title = Utf8ToKamenicky(title)});
 }
 
-// Presses and held buttons scroll in the strips; releases do not, so that
-// one click moves the text once.
+// Presses and held buttons scroll in the strips; releases do not. A press
+// scrolls once and a held button again only as its repeat comes due.
 bool StripAction(uint8_t action) {
   return action == MouseLeftDown || action == MouseLeftDouble || action == MouseRightDown || action == MouseRightDouble;
 }
@@ -158,8 +159,10 @@ void HelpWindow::HandleEvent() {
 
   if (InputEvent.kind == EventMouse && StripAction(InputEvent.mouseAction) &&
       (MouseInside(downStrip) || MouseInside(upStrip))) {
-    textView->ScrollText(MouseInside(downStrip) ? StripLines : S16(-StripLines));
-    MoveThumb();
+    if (PressStepDue()) {
+      textView->ScrollText(MouseInside(downStrip) ? StripLines : S16(-StripLines));
+      MoveThumb();
+    }
     ClearEvent(InputEvent);
   } else if (InputEvent.kind == EventKey && InputEvent.key == KeyTab) {
     textView->HandleEvent();

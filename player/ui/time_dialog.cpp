@@ -52,6 +52,7 @@ void TimeDisplay::Draw() {
 }
 
 TimeDialog::TimeDialog() : Dialog(Rect{95, 110, 435, 270}, 0, Utf8ToKamenicky(_("Čas vysvícení obrázku"))) {
+  helpContext = HelpTimeDialog;
   uint8_t time = CurrentTime();
   int16_t mode = time == 0 ? TimeModeNoWait : time == InfiniteTime ? TimeModeInfinite : TimeModeSeconds;
   display = new TimeDisplay(Rect{230, 57, 310, 77});

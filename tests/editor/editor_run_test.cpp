@@ -62,8 +62,8 @@ TEST_F(EditorRun, EditsThroughTheViewAndTheChooserAndSavesWhatWasEdited) {
   ProgramRun list = List("PREZ.MRQ");
   EXPECT_EQ(list.out,
             "1\tA.PCX\t*\t1 Bez efektu\t5\t1 Bez efektu\tC:\\pics\\\n"
-            "2\tB.GIF\t\t7 Zprava\t15\t1 Bez efektu\tC:\\pics\\\n"
-            "3\tC.BMP\t*\t1 Bez efektu\t2\t1 Bez efektu\tC:\\pics\\\n");
+            "2\tB.GIF\t\t7 Zprava\t15\t1 Bez efektu\tpics\\\n"
+            "3\tC.BMP\t*\t1 Bez efektu\t2\t1 Bez efektu\tpics\\\n");
   const std::string saved = ReadHostFile(Presentation());
   ASSERT_EQ(saved.size(), 3 * RecordSize);
   // B.GIF: only the mark, the draw effect and the time changed.
@@ -218,7 +218,7 @@ TEST_F(EditorRun, InsertAndDeleteKeepTheCurrentSlideInSightOnTheEgaScreen) {
   // Sixteen slides: more than the 13 rows of the 640 x 350 table. A slide
   // inserted before the blank last one becomes current in the last row;
   // after deleting slide 16 above it, the inserted one is current there.
-  std::vector<std::string> args = {"make", "LONG.MRQ"};
+  std::vector<std::string> args = {"make", "LONG.MRQ", "--no-prepare"};
   for (int i = 0; i < 16; ++i) args.push_back(i % 2 == 0 ? "pics/A.PCX" : "pics/C.BMP");
   ASSERT_EQ(RunProgram("mrqtool", args, Drive(), scratch.path()).exitCode, 0);
   ProgramRun run = Edit(
@@ -287,6 +287,7 @@ TEST_F(EditorRun, SaveIntoAReadOnlyFolderKeepsTheFileAndSaysWhy) {
   mkdir(temp.c_str(), 0777);
   chmod(temp.c_str(), 01777);
   chmod(scratch.path().c_str(), 0755);  // readable, not writable, for nobody
+  chmod(Presentation().c_str(), 0666);   // the file itself nobody may write
   WriteHostFile(scratch.File("edit.script"),
                 "0.5 key Right\n0.8 key Enter\n1.1 key F2\n1.6 snapshot " + temp +
                     "/read_only.png\n1.9 key Enter\n2.2 key Esc\n2.7 key Alt+n\n");

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "platform/dos/codepage.h"
@@ -80,11 +81,38 @@ TEST_F(PresentationFile, FailedSaveLeavesTheFileAndNoNewFileAndSaysWhy) {
     EXPECT_NE(reason.find(c.reason), std::string::npos) << reason;
     EXPECT_NE(reason.find("Původní soubor zůstal beze změny."), std::string::npos) << reason;
     EXPECT_EQ(ReadHostFile(scratch.File("PREZ.MRQ")), original);
-    EXPECT_FALSE(HostFileExists(scratch.File("PREZ.MRQ.NEW")));
+    // Nothing is left beside it, under any name.
+    size_t files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(scratch.path())) {
+      EXPECT_EQ(entry.path().filename(), "PREZ.MRQ");
+      ++files;
+    }
+    EXPECT_EQ(files, 1u);
   }
   // A folder that is not there.
   std::string reason = KamenickyToUtf8(SavePresentation("C:\\NOWHERE\\PREZ.MRQ"));
   EXPECT_NE(reason.find("složka neexistuje"), std::string::npos) << reason;
+}
+
+// The file on the disk against what was read: a touch with the same bytes is
+// no change; other bytes, a removed file or a file made since are.
+TEST_F(PresentationFile, DiskSnapshotTellsWhetherSomeoneElseChangedTheFile) {
+  DiskSnapshot read = TakeDiskSnapshot("C:\\PREZ.MRQ");
+  EXPECT_TRUE(read.exists);
+  EXPECT_FALSE(DiskChangedSince(read, "C:\\PREZ.MRQ"));
+  WriteHostFile(scratch.File("PREZ.MRQ"), original);  // rewritten, same bytes
+  EXPECT_FALSE(DiskChangedSince(read, "C:\\PREZ.MRQ"));
+  std::string other = original;
+  other[16] = 7;
+  WriteHostFile(scratch.File("PREZ.MRQ"), other);
+  EXPECT_TRUE(DiskChangedSince(read, "C:\\PREZ.MRQ"));
+  std::filesystem::remove(scratch.File("PREZ.MRQ"));
+  EXPECT_TRUE(DiskChangedSince(read, "C:\\PREZ.MRQ"));
+  DiskSnapshot missing = TakeDiskSnapshot("C:\\NEW.MRQ");
+  EXPECT_FALSE(missing.exists);
+  EXPECT_FALSE(DiskChangedSince(missing, "C:\\NEW.MRQ"));
+  WriteHostFile(scratch.File("NEW.MRQ"), "");
+  EXPECT_TRUE(DiskChangedSince(missing, "C:\\NEW.MRQ"));
 }
 
 TEST_F(PresentationFile, FilesAndRecoveryNames) {

@@ -126,7 +126,7 @@ TEST_F(EnglishEditorRun, TheSameEditByEachLanguagesHotKeysSavesTheSameFile) {
 }
 
 // The window closed on unsaved changes that cannot be kept (a folder stands
-// where the recovery file's new copy would go): the English line on stderr
+// where the recovery file would go): the English line on stderr
 // ends where the reason begins, and the reason, in the language of the
 // screen, is a line of its own.
 TEST_F(EnglishEditorRun, AReasonInTheScreensLanguageIsALineOfItsOwn) {
@@ -135,7 +135,7 @@ TEST_F(EnglishEditorRun, AReasonInTheScreensLanguageIsALineOfItsOwn) {
     const std::string drive = scratch.File(lang);
     mkdir(drive.c_str(), 0755);
     mkdir((drive + "/temp").c_str(), 0755);
-    mkdir((drive + "/PREZ.MRQ.REC.NEW").c_str(), 0755);
+    mkdir((drive + "/PREZ.MRQ.REC").c_str(), 0755);
     ASSERT_EQ(RunProgram("mrqtool", {"make", "PREZ.MRQ", "A.PCX"}, {{"MRQ_DRIVE_C", drive}, {"MRQ_QUIET", "1"}}, drive)
                   .exitCode,
               0);

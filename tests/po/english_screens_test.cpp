@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "editor/picture_chooser.h"
@@ -39,14 +40,14 @@ const std::string Catalogue = std::string(MRQ_BIN_DIR) + "/locale/en/LC_MESSAGES
 
 struct Glyph {
   uint8_t c;
-  int16_t x1, x2;  // the columns of its advance on the screen
-  int16_t y;       // its top row on the screen
-  Rect viewport;   // in force when it was drawn
+  int x1, x2;     // the columns of its advance on the screen
+  int y;          // its top row on the screen
+  Rect viewport;  // in force when it was drawn
 };
 std::vector<Glyph> glyphs;
 
-void RecordGlyph(uint8_t c, int16_t x, int16_t y, uint8_t advance, uint8_t) {
-  glyphs.push_back({c, x, static_cast<int16_t>(x + advance - 1), y,
+void RecordGlyph(uint8_t c, int x, int y, uint8_t advance, uint8_t) {
+  glyphs.push_back({c, x, x + advance - 1, y,
                     Rect{Graphics.viewportX1, Graphics.viewportY1, Graphics.viewportX2, Graphics.viewportY2}});
 }
 
@@ -224,12 +225,20 @@ TEST_P(Screens, MessageBoxesFit) {
       K("Soubory s nápovědou nenalezeny !!"),
       K("Pro nápovědu není dost paměti !!"),
       K("Soubory s nápovědou jsou poškozeny !!"),
+      K("Prezentace je otevřena jen pro čtení:\rupravuje ji jiný editor.\rZměny nelze uložit."),
   };
-  for (const char* step : {"nový soubor nelze vytvořit", "zápis nového souboru", "nahrazení původního souboru"}) {
+  // Each step of a save with the last line it is reported with.
+  const std::pair<const char*, const char*> steps[] = {
+      {"nový soubor nelze vytvořit", "Původní soubor zůstal beze změny."},
+      {"zápis nového souboru", "Původní soubor zůstal beze změny."},
+      {"nahrazení původního souboru", "Původní soubor zůstal beze změny."},
+      {"přepsání souboru na místě", "Soubor je přepsán jen zčásti; uložte znovu (F2)."},
+  };
+  for (const auto& [step, outcome] : steps) {
     for (const char* reason : {"složka neexistuje", "přístup odepřen (složka jen pro čtení nebo chybí práva)",
                                "příliš mnoho otevřených souborů", "zápis selhal (plný disk?)"}) {
       texts.push_back(Utf8ToKamenicky(std::string(_("Prezentaci nelze uložit:\r")) + _(step) + ": " + _(reason) +
-                                      ".\r" + _("Původní soubor zůstal beze změny.")));
+                                      ".\r" + _(outcome)));
     }
   }
   for (const std::string& text : texts) {
@@ -249,9 +258,20 @@ TEST_P(Screens, TheEditorsQuestionsFit) {
     std::string text;
     std::vector<const char*> buttons;
   };
+  const std::string path = "C:\\SHOWS\\PREZENTA.MRQ";
   const Question questions[] = {
-      {"Uložení", K("Soubor nebyl načten.\rPřepsat ho touto prezentací?"), {"~P~řepsat", "~Z~pět"}},
+      {"Uložení", path + "\r" + K("Soubor nebyl načten.\rPřepsat ho touto prezentací?"), {"~P~řepsat", "~Z~pět"}},
+      {"Uložení",
+       path + "\r" + K("Soubor mezitím změnil jiný program.\rPřepsat ho touto prezentací?"),
+       {"~P~řepsat", "~Z~pět"}},
+      {"Uložení", path + "\r" + K("Soubor je jen pro čtení.\rPřesto ho přepsat?"), {"~P~řepsat", "~Z~pět"}},
       {"Konec", K("Prezentace má neuložené změny.\rUložit je před koncem?"), {"~U~ložit", "~N~eukládat", "~Z~pět"}},
+      {"Konec",
+       K("Prezentace je otevřena jen pro čtení;\rzměny nelze uložit.\rSkončit bez nich?"),
+       {"~S~končit", "~Z~pět"}},
+      {"Prezentace je otevřena",
+       path + K("\rprávě upravuje jiný editor.\rOtevřít ji jen pro čtení?"),
+       {"~J~en číst", "~K~onec"}},
       {"Obnovení",
        K("Při zavření okna zůstaly neuložené změny\rv souboru ") + "C:\\SHOWS\\PREZENTA.MRQ.REC" +
            K(".\rObnovit je? (Uloží se až klávesou F2.)"),

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <map>
 #include <sstream>
@@ -91,6 +94,8 @@ TEST(MrqtoolPresentation, MalformedArgumentsGiveUsageAndLeaveTheFile) {
       {"make", file},  // no picture: the file that is there would be emptied
       {"make", file, "TOOLONGNAME1.PCX"},
       {"make", file, "A.PCX:time=256"},
+      {"make", file, "A.PCX:time=251"},
+      {"make", file, "A.PCX:time=300"},
       {"make", file, "A.PCX:draw=x"},
       {"make", file, "A.PCX:draw=0"},
       {"make", file, "A.PCX:draw=13"},
@@ -103,7 +108,8 @@ TEST(MrqtoolPresentation, MalformedArgumentsGiveUsageAndLeaveTheFile) {
       {"make", file, "日本.gif"},
       {"make", file, "A\x01.GIF"},
       {"make", file, "--help"},
-      {"make", file, "--dir=C:\\X", "A.GIF"},
+      {"make", file, "--dir=C:\\日本", "A.GIF"},
+      {"make", file, "--raw=1", "A.GIF"},
       {"make", file, "-v", "A.GIF"},
       {"make", file, "--dir"},
       {"make", file, "--dir", "C:\\日本", "A.GIF"},
@@ -121,6 +127,20 @@ TEST(MrqtoolPresentation, MalformedArgumentsGiveUsageAndLeaveTheFile) {
   }
 }
 
+// The edges of the arguments: the times 250 and 255, --dir=DIR and --dir DIR.
+TEST(MrqtoolPresentation, TimesAndOptionForms) {
+  ScratchFolder folder;
+  ProgramRun make = RunProgram("mrqtool", {"make", folder.File("t.mrq"), "--dir=C:\\X", "A.GIF:time=250", "--dir",
+                                           "C:\\Y", "B.GIF:time=255"});
+  ASSERT_EQ(make.exitCode, 0) << make.err;
+  EXPECT_EQ(RunProgram("mrqtool", {"list", folder.File("t.mrq")}).out,
+            "1\tA.GIF\t*\t1 Bez efektu\t250\t1 Bez efektu\tC:\\X\\\n"
+            "2\tB.GIF\t*\t1 Bez efektu\t255\t1 Bez efektu\tC:\\Y\\\n");
+  make = RunProgram("mrqtool", {"make", folder.File("t.mrq"), "A.GIF:time=300"});
+  EXPECT_EQ(make.exitCode, 2);
+  EXPECT_NE(make.err.find("time=0, 1..250 or 255"), std::string::npos) << make.err;
+}
+
 TEST(MrqtoolPresentation, AnEmptyPresentationIsMadeOnlyAnew) {
   ScratchFolder folder;
   ProgramRun make = RunProgram("mrqtool", {"make", folder.File("empty.mrq")});
@@ -135,14 +155,22 @@ TEST(MrqtoolPresentation, ListSaysWhatIsWrongWithTheFile) {
   const struct {
     std::string path;
     const char* reason;
+    int exitCode;
   } cases[] = {
-      {folder.File("bad.mrq"), "not a presentation file"},
-      {folder.File("nonexist.mrq"), "file not found"},
-      {folder.path(), "a folder"},
+      {folder.File("bad.mrq"), "not a presentation file", 1},
+      {folder.File("nonexist.mrq"), "file not found", 1},
+      // What cannot be read whole as a presentation: exit code 2.
+      {folder.path(), "a folder", 2},
+      {"/dev/zero", "not a regular file", 2},
+      {folder.File("fifo.mrq"), "not a regular file", 2},
+      {folder.File("huge.mrq"), "larger than the 32766 slides a presentation can hold", 2},
   };
+  ASSERT_EQ(mkfifo(folder.File("fifo.mrq").c_str(), 0644), 0);
+  // One record more than the slide list counts, as a sparse file.
+  ASSERT_EQ(truncate((WriteHostFile(folder.File("huge.mrq"), ""), folder.File("huge.mrq")).c_str(), 32767 * 89), 0);
   for (const auto& c : cases) {
     ProgramRun run = RunProgram("mrqtool", {"list", c.path});
-    EXPECT_EQ(run.exitCode, 1) << c.path;
+    EXPECT_EQ(run.exitCode, c.exitCode) << c.path;
     EXPECT_EQ(Lines(run.err).size(), 1u) << run.err;
     EXPECT_NE(run.err.find(c.path + ": " + c.reason), std::string::npos) << run.err;
   }
@@ -171,7 +199,8 @@ TEST(MrqtoolPresentation, ListEscapesControlCharacters) {
 
 // A picture given with a folder is stored by its bare name, with the folder
 // in the DOS form of its drive; pictures the player would not show are
-// named on stderr and the file is written all the same.
+// named on stderr and the file is written all the same (--no-prepare: the
+// 24-bit IN.BMP is kept as it is, not prepared).
 TEST(MrqtoolPresentation, MakeTakesHostPathsAndWarnsAboutPictures) {
   ScratchFolder folder;
   const std::string drive = folder.File("dos");
@@ -182,7 +211,8 @@ TEST(MrqtoolPresentation, MakeTakesHostPathsAndWarnsAboutPictures) {
   std::map<std::string, std::string> env{{"MRQ_DRIVE_C", drive}, {"MRQ_DRIVE_D", pics}};
   ProgramRun make = RunProgram(
       "mrqtool",
-      {"make", drive + "/s.mrq", "pics/sub/IN.BMP:draw=3", "pics/sub/TEXT.GIF", "pics/GONE.PCX", "--dir", "D:\\", "IN.BMP"},
+      {"make", drive + "/s.mrq", "--no-prepare", "pics/sub/IN.BMP:draw=3", "pics/sub/TEXT.GIF", "pics/GONE.PCX", "--dir",
+       "D:\\", "IN.BMP"},
       env, drive);
   ASSERT_EQ(make.exitCode, 0) << make.err;
   std::vector<std::string> warnings = Lines(make.err);
@@ -191,12 +221,21 @@ TEST(MrqtoolPresentation, MakeTakesHostPathsAndWarnsAboutPictures) {
       << warnings[0];
   EXPECT_NE(warnings[1].find("slide 3, pics/GONE.PCX: file not found"), std::string::npos) << warnings[1];
 
+  // Pictures in the presentation's folder or below it are stored with the
+  // path from there, so that the show can move.
   ProgramRun list = RunProgram("mrqtool", {"list", drive + "/s.mrq"}, env);
   EXPECT_EQ(list.out,
-            "1\tIN.BMP\t*\t3 Shora a zdola\t5\t1 Bez efektu\tD:\\\n"
-            "2\tTEXT.GIF\t*\t1 Bez efektu\t5\t1 Bez efektu\tD:\\\n"
-            "3\tGONE.PCX\t*\t1 Bez efektu\t5\t1 Bez efektu\tC:\\pics\\\n"
+            "1\tIN.BMP\t*\t3 Shora a zdola\t5\t1 Bez efektu\tpics\\sub\\\n"
+            "2\tTEXT.GIF\t*\t1 Bez efektu\t5\t1 Bez efektu\tpics\\sub\\\n"
+            "3\tGONE.PCX\t*\t1 Bez efektu\t5\t1 Bez efektu\tpics\\\n"
             "4\tIN.BMP\t*\t1 Bez efektu\t5\t1 Bez efektu\tD:\\\n");
+  // A picture elsewhere keeps its folder's DOS path.
+  make = RunProgram("mrqtool", {"make", pics + "/u.mrq", "--no-prepare", drive + "/pics/GONE.PCX", "./IN.BMP"}, env,
+                    drive);
+  ASSERT_EQ(make.exitCode, 0) << make.err;
+  EXPECT_EQ(RunProgram("mrqtool", {"list", pics + "/u.mrq"}, env).out,
+            "1\tGONE.PCX\t*\t1 Bez efektu\t5\t1 Bez efektu\tC:\\pics\\\n"
+            "2\tIN.BMP\t*\t1 Bez efektu\t5\t1 Bez efektu\tC:\\\n");
 
   // A folder that no drive reaches cannot be written into a record.
   ProgramRun outside = RunProgram("mrqtool", {"make", drive + "/t.mrq", folder.File("elsewhere") + "/A.BMP"}, env);
@@ -212,7 +251,8 @@ TEST(MrqtoolHelp, HelpAndVersion) {
     EXPECT_EQ(run.exitCode, 0) << args[0];
     EXPECT_EQ(run.err, "");
     for (const char* part : {"mrqtool info PICTURE", "mrqtool make PRESENTATION", "mrqtool list", "mrqtool render",
-                             "   1  Bez efektu", "  12  Žaluzie", "  13  Nesmazávat", "1 to 250 seconds", "255",
+                             "   1  Bez efektu", "  12  Žaluzie", "  13  Nesmazávat", "1 to 250 seconds",
+                             "255: until a key, at most 42 min 30 s",
                              "  11  not a PCX, GIF, TIFF or BMP picture; also a file"}) {
       EXPECT_NE(run.out.find(part), std::string::npos) << part;
     }

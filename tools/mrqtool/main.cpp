@@ -1,5 +1,6 @@
 // mrqtool: looks into pictures and presentations as the player sees them,
 // and writes presentation files.
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -20,7 +21,8 @@ constexpr const char* UsageText =
     "usage: mrqtool info PICTURE...\n"
     "       mrqtool render PICTURE OUT.png\n"
     "       mrqtool list PRESENTATION\n"
-    "       mrqtool make PRESENTATION [--raw] [--dir DIR] PICTURE[:draw=N][:time=S][:erase=N][:unmarked] ...\n"
+    "       mrqtool make PRESENTATION [--raw] [--ega] [--no-prepare] [--dir DIR]\n"
+    "                    PICTURE[:draw=N][:time=S][:erase=N][:unmarked] ...\n"
     "       mrqtool video PRESENTATION OUT.{mp4,webm,gif,apng,mkv} [--scale N] [--fps 60|30] [--from SLIDE]\n"
     "                     [--passes N] [--lossless]\n"
     "       mrqtool prepare [options] PICTURE...\n"
@@ -54,7 +56,13 @@ int Help() {
       "           names that follow it. A slide's defaults are draw 1, time 5,\n"
       "           erase 1, marked. --raw lets the effects that follow be any number\n"
       "           from 0 to 65535, for repairing old files. A picture the player\n"
-      "           would not show gets a warning; the file is written all the same\n"
+      "           would not show gets a warning; the file is written all the same.\n"
+      "           A photo (JPEG, PNG, WebP ...), a 24-bit picture or one whose name\n"
+      "           a slide cannot hold is prepared as prepare does (for the VGA, or\n"
+      "           with --ega the EGA; fitted) into the presentation's folder, and\n"
+      "           the slide names the prepared picture (\"prepared photo.jpg as\n"
+      "           PHOTO.BMP\"); a damaged one is left out with the reason, exit 1.\n"
+      "           --no-prepare keeps every picture as given\n"
       "  video    the show under the virtual clock as a video (see video --help)\n"
       "  web      the show as one web page that plays it in a browser (see web --help)\n"
       "  prepare  turns any picture into one the player shows (see prepare --help)\n"
@@ -77,6 +85,7 @@ bool Is(const char* word, const char* name) { return std::strcmp(word, name) == 
 }  // namespace
 
 int main(int argc, char** argv) {
+  signal(SIGXFSZ, SIG_IGN);  // a file-size limit fails the write, which each command reports, instead of killing it
   if (argc < 2) return Usage();
   const char* command = argv[1];
   if (Is(command, "--help") || Is(command, "-h") || Is(command, "help")) return Help();

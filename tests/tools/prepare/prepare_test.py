@@ -16,7 +16,7 @@ TIFF, BMP and PCX). The checks:
 - 8.3 names, unique in the folder, never replacing a file;
 - the presentation, errors, usage, --help and the progress line.
 
-Usage: prepare_test.py MRQTOOL MRQ [CORPUS_FOLDER]
+Usage: prepare_test.py MRQTOOL MRQ CORPUS_FOLDER
 """
 
 import math
@@ -36,7 +36,7 @@ import zlib
 from PIL import Image
 
 MRQTOOL, MRQ = sys.argv[1], sys.argv[2]
-CORPUS = sys.argv[3] if len(sys.argv) > 3 else ""
+CORPUS = sys.argv[3]
 
 EGA_COLOURS = [
     (0, 0, 0), (0, 0, 170), (0, 170, 0), (0, 170, 170), (170, 0, 0), (170, 0, 170),
@@ -160,10 +160,7 @@ def corpus_photos():
     # Among them layouts the player does not read: 32-bit and run-length
     # coded BMP.
     names = ["hopper.bmp", "hopper.gif", "hopper.tif", "bmp/g/rgb32.bmp", "bmp/g/pal8rle.bmp", "odd_stride.pcx"]
-    if not CORPUS or not os.path.isdir(CORPUS):
-        print("skipped: corpus photos (no corpus folder)")
-        return []
-    return [os.path.join(CORPUS, name) for name in names if os.path.exists(os.path.join(CORPUS, name))]
+    return [os.path.join(CORPUS, name) for name in names]
 
 
 # --- the player's screen -----------------------------------------------------------
@@ -216,8 +213,12 @@ def check_shown_unchanged(photos, adapter, folder):
             # says: the player must leave every index where the file has it.
             check(list(rendered.getdata()) == list(own.getdata()),
                   f"{name}: the player moved colours to other indices")
-            check(all(tuple(palette[3 * i:3 * i + 3]) == EGA_COLOURS[i] for i in used),
+            # Entries 13 and 14 hold the stand-ins that the player places
+            # there; the EGA shows them light magenta and yellow.
+            check(all(tuple(palette[3 * i:3 * i + 3]) == EGA_COLOURS[i] for i in used if i not in (13, 14)),
                   f"{name}: an index shows another colour than the EGA's own")
+            rendered = rendered.copy()
+            rendered.putpalette([c for colour in EGA_COLOURS for c in colour])
         else:
             check(all(palette[3 * i + c] in DAC_LEVELS for i in used for c in range(3)),
                   f"{name}: a colour between the DAC's levels")
@@ -277,8 +278,7 @@ def check_closer_than_player(folder):
     path = os.path.join(folder, "photo24.bmp")
     paint_photo(640, 480, 11).save(path)
     cases.append(path)
-    if CORPUS and os.path.exists(os.path.join(CORPUS, "hopper.bmp")):
-        cases.append(os.path.join(CORPUS, "hopper.bmp"))
+    cases.append(os.path.join(CORPUS, "hopper.bmp"))
     for k, original in enumerate(cases):
         result = prepare(["--none", "--out", os.path.join(folder, "closer"), original])
         if not check(result.returncode == 0, f"prepare {original}: {result.stderr}"):
@@ -720,16 +720,17 @@ def check_presentation_and_errors(folder):
     rows = [line.split("\t") for line in listed.stdout.splitlines()]
     check(len(rows) == 2 and [r[1] for r in rows] == ["GOOD0.BMP", "GOOD1.BMP"]
           and all(r[3].startswith("7 ") and r[4] == "12" and r[5].startswith("13") for r in rows)
-          and all(r[6] == "C:\\show pics\\" for r in rows),
+          and all(r[6] == "show pics\\" for r in rows),
           f"presentation of the prepared pictures: {rows}")
 
     # A folder outside every DOS drive: the slides name the bare pictures,
-    # with a warning.
+    # with a warning; they are added after the slides already there.
     elsewhere = os.path.join(folder, "elsewhere")
     result = prepare(["--out", elsewhere, "--presentation", show, good[0]], env={"MRQ_DRIVE_C": drive})
     listed = run([MRQTOOL, "list", show], env={"MRQ_DRIVE_C": drive})
     rows = [line.split("\t") for line in listed.stdout.splitlines()]
-    check(result.returncode == 0 and "no DOS path" in result.stderr and len(rows) == 1 and rows[0][6] == "",
+    check(result.returncode == 0 and "no DOS path" in result.stderr and len(rows) == 3
+          and [r[1] for r in rows] == ["GOOD0.BMP", "GOOD1.BMP", "GOOD0.BMP"] and rows[2][6] == "",
           f"a folder outside the drives: {result.stderr!r} {rows}")
 
     # Nothing prepared: an existing presentation stays as it was.
@@ -808,9 +809,6 @@ def check_progress(folder):
 def check_corpus_sweep(folder):
     """Every corpus file, damaged ones among them: a prepared picture the
     player loads, or one error line; nothing else, and no crash."""
-    if not CORPUS or not os.path.isdir(CORPUS):
-        print("skipped: corpus sweep (no corpus folder)")
-        return
     files = sorted(os.path.join(root, name) for root, _, names in os.walk(CORPUS) for name in names
                    if not name.startswith(("LICENSE", "README")))
     out = os.path.join(folder, "sweep")
@@ -828,7 +826,17 @@ def check_corpus_sweep(folder):
           f"corpus sweep: the player does not load every prepared picture as 4 bits: {results} {depths}")
 
 
+def missing_corpus_files():
+    """The corpus files the checks read that are not there."""
+    names = ["hopper.bmp"] + [os.path.relpath(path, CORPUS) for path in corpus_photos()]
+    return sorted(set(name for name in names if not os.path.isfile(os.path.join(CORPUS, name))))
+
+
 def main():
+    missing = missing_corpus_files()
+    if missing:
+        print(f"FAIL: corpus files missing from {CORPUS}: {', '.join(missing)}")
+        return 1
     with tempfile.TemporaryDirectory() as folder:
         photos = made_photos(folder) + corpus_photos()
         for adapter in ("vga", "ega"):

@@ -5,6 +5,7 @@ passes, the fade's length, the EGA screen at 4:3 and the failures.
 
 usage: video_test.py MRQTOOL MRQ CORPUS
 """
+import concurrent.futures
 import os
 import resource
 import shutil
@@ -74,10 +75,13 @@ class Show:
         self.folder = tempfile.mkdtemp(prefix="mrq-video-test-")
         for name, target in (("hopper.bmp", "HOPPER.BMP"), ("01r_00.pcx", "A.PCX"), ("hopper.gif", "HOPPER.GIF")):
             shutil.copy(os.path.join(CORPUS, name), os.path.join(self.folder, target))
-        made = run([MRQTOOL, "make", "SHOW.MRQ", "HOPPER.BMP:draw=1:time=1:erase=2",
+        made = run([MRQTOOL, "make", "SHOW.MRQ", "--no-prepare", "HOPPER.BMP:draw=1:time=1:erase=2",
                     "A.PCX:draw=5:time=1:erase=3", "HOPPER.GIF:draw=9:time=1:erase=1"], self.folder)
         assert made.returncode == 0, made.stderr
-        self.env = dict(ENV, MRQ_ADAPTER=adapter)
+        # The player's temporary files in the show's folder, so that shows
+        # played side by side never share them.
+        os.mkdir(os.path.join(self.folder, "TEMP"))
+        self.env = dict(ENV, MRQ_ADAPTER=adapter, TEMP=os.path.join(self.folder, "TEMP"))
         with open(os.path.join(self.folder, "snapshots.script"), "w") as script:
             for k in SNAPSHOT_STEPS:
                 script.write("%.2f snapshot snap%03d.png\n" % (k * 0.05, k))
@@ -117,12 +121,15 @@ class VideoFormats(unittest.TestCase):
         # (file, options, lossless, scale, least PSNR): the lossless formats
         # equal the snapshots exactly; H.264 and VP9 are 4:2:0, which keeps
         # the colours of single pixels least well at scale 1.
-        for name, options, lossless, scale, least in (
-                ("a.mkv", [], True, 1, None), ("a.apng", [], True, 1, None), ("a.gif", [], True, 1, None),
-                ("lossless.mp4", ["--lossless"], True, 1, None), ("a.mp4", [], False, 1, 40.0),
-                ("a.webm", [], False, 1, 40.0), ("big.mp4", [], False, 2, 45.0), ("big.webm", [], False, 2, 45.0)):
+        videos = (("a.mkv", [], True, 1, None), ("a.apng", [], True, 1, None), ("a.gif", [], True, 1, None),
+                  ("lossless.mp4", ["--lossless"], True, 1, None), ("a.mp4", [], False, 1, 40.0),
+                  ("a.webm", [], False, 1, 40.0), ("big.mp4", [], False, 2, 45.0), ("big.webm", [], False, 2, 45.0))
+        # The encodings do not depend on each other: made side by side.
+        with concurrent.futures.ThreadPoolExecutor() as pool:
+            runs = list(pool.map(lambda video: self.show.video(video[0], "--scale", str(video[3]), *video[1]),
+                                 videos))
+        for (name, options, lossless, scale, least), made in zip(videos, runs):
             with self.subTest(video=name):
-                made = self.show.video(name, "--scale", str(scale), *options)
                 self.assertEqual(made.returncode, 0, made.stderr)
                 self.assertIn("%s:" % name, made.stderr)
                 frames = decode(self.show.path(name), 640 * scale, 480 * scale)
@@ -262,7 +269,7 @@ class VideoFailures(unittest.TestCase):
         for name, target in (("hopper.bmp", "HOPPER.BMP"), ("01r_00.pcx", "A.PCX")):
             shutil.copy(os.path.join(CORPUS, name), os.path.join(self.show.folder, target))
         self.show.env = ENV
-        made = run([MRQTOOL, "make", "SHOW.MRQ", "HOPPER.BMP:time=2", "A.PCX:time=1"], self.show.folder)
+        made = run([MRQTOOL, "make", "SHOW.MRQ", "--no-prepare", "HOPPER.BMP:time=2", "A.PCX:time=1"], self.show.folder)
         self.assertEqual(made.returncode, 0, made.stderr)
 
     def tearDown(self):
@@ -322,7 +329,7 @@ class VideoFailures(unittest.TestCase):
         self.assertEqual(self.files(), [])
 
     def test_an_endless_wait_without_a_script_ends_a_second_in(self):
-        made = run([MRQTOOL, "make", "WAIT.MRQ", "HOPPER.BMP:time=255", "A.PCX"], self.show.folder)
+        made = run([MRQTOOL, "make", "WAIT.MRQ", "--no-prepare", "HOPPER.BMP:time=255", "A.PCX"], self.show.folder)
         self.assertEqual(made.returncode, 0, made.stderr)
         made = run([MRQTOOL, "video", "WAIT.MRQ", "wait.mkv", "--scale", "1"], self.show.folder)
         self.assertEqual(made.returncode, 0, made.stderr)
@@ -341,6 +348,20 @@ class VideoFailures(unittest.TestCase):
         self.assertEqual(made.returncode, 0, made.stderr)
         self.assertNotIn("forever", made.stderr)
         self.assertGreater(len(decode(os.path.join(self.show.folder, "key.mkv"), 640, 480)), 180)
+
+
+def load_tests(loader, tests, pattern):
+    """With MRQ_TEST_SHARD=K/N (ctest runs this file as N tests side by
+    side) only the K-th of every N test cases runs."""
+    shard = os.environ.get("MRQ_TEST_SHARD")
+    if not shard:
+        return tests
+    k, n = (int(part) for part in shard.split("/"))
+
+    def cases(suite):
+        for test in suite:
+            yield from cases(test) if isinstance(test, unittest.TestSuite) else [test]
+    return unittest.TestSuite(case for i, case in enumerate(cases(tests)) if i % n == k - 1)
 
 
 if __name__ == "__main__":
