@@ -15,12 +15,23 @@ struct FrameRuns {
 
 FrameRuns runs;
 
+// Whether two screens look the same: every pixel in the same colour. The
+// values may differ where their colours agree (a picture drawn in black
+// before its colours fade in), and colours no pixel shows do not count.
 bool SameScreen(const VideoScreen& a, const VideoScreen& b) {
-  if (a.width != b.width || a.height != b.height ||
-      std::memcmp(&a.colours, &b.colours, sizeof a.colours) != 0) {
-    return false;
+  if (a.width != b.width || a.height != b.height) return false;
+  const bool sameColours = std::memcmp(&a.colours, &b.colours, sizeof a.colours) == 0;
+  if (a.values == b.values && sameColours) return true;
+  bool same[16][16];
+  for (int i = 0; i < 16; ++i) {
+    for (int j = 0; j < 16; ++j) same[i][j] = std::memcmp(a.colours.rgb[i], b.colours.rgb[j], 3) == 0;
   }
-  return a.values == b.values || *a.values == *b.values;
+  const std::vector<uint8_t>& first = *a.values;
+  const std::vector<uint8_t>& second = *b.values;
+  for (size_t i = 0; i < first.size(); ++i) {
+    if (!same[first[i] & 0x0F][second[i] & 0x0F]) return false;
+  }
+  return true;
 }
 
 }  // namespace

@@ -1,10 +1,13 @@
 #!/usr/bin/env python3
 """mrqtool video end to end: every format decoded back with ffmpeg and compared
-with the player's own snapshots at the same emulated times; frame counts,
-passes, the fade's length, the EGA screen at 4:3 and the failures.
+with the player's own snapshots at the same emulated times; frame times (one
+frame for each change of the screen), frame counts, passes, the fade's
+length, the EGA screen at 4:3, the output file's mode and links, and the
+failures.
 
-usage: video_test.py MRQTOOL MRQ CORPUS
+usage: video_test.py MRQTOOL MRQ CORPUS DEMO
 """
+import hashlib
 import os
 import resource
 import shutil
@@ -16,8 +19,8 @@ import unittest
 
 from PIL import Image, ImageChops, ImageStat
 
-MRQTOOL, MRQ, CORPUS = sys.argv[1:4]
-del sys.argv[1:4]
+MRQTOOL, MRQ, CORPUS, DEMO = sys.argv[1:5]
+del sys.argv[1:5]
 
 # Snapshot times in 50 ms steps: 0.05 s is frame 3 exactly, and so on, to
 # past the show's end (the snapshots after it are not taken).
@@ -91,7 +94,8 @@ class Show:
                 self.snapshots[3 * k] = Image.open(path).convert("RGB")
 
     def video(self, name, *options, limit=None):
-        return run([MRQTOOL, "video", "SHOW.MRQ", name] + list(options), self.folder, self.env, limit)
+        # A frame every 1/60 s: frame n is the screen at n/60 s.
+        return run([MRQTOOL, "video", "SHOW.MRQ", name, "--cfr"] + list(options), self.folder, self.env, limit)
 
     def path(self, name):
         return os.path.join(self.folder, name)
@@ -205,7 +209,7 @@ class VideoFormats(unittest.TestCase):
         leader, follower = pty.openpty()
         try:
             os.write(leader, b"    ")
-            typed = subprocess.run([MRQTOOL, "video", "SHOW.MRQ", "typed.mkv", "--scale", "1"], cwd=self.show.folder,
+            typed = subprocess.run([MRQTOOL, "video", "SHOW.MRQ", "typed.mkv", "--scale", "1", "--cfr"], cwd=self.show.folder,
                                    env=self.show.env, stdin=follower, capture_output=True, text=True, timeout=600)
         finally:
             os.close(follower)
@@ -305,7 +309,7 @@ class VideoFailures(unittest.TestCase):
         # A big animated PNG is slow enough to be stopped halfway.
         for signal_number in (signal.SIGTERM, signal.SIGINT):
             with self.subTest(signal=signal_number):
-                process = subprocess.Popen([MRQTOOL, "video", "SHOW.MRQ", "big.apng", "--scale", "8"],
+                process = subprocess.Popen([MRQTOOL, "video", "SHOW.MRQ", "big.apng", "--scale", "8", "--cfr"],
                                            cwd=self.show.folder, env=ENV, stdout=subprocess.DEVNULL,
                                            stderr=subprocess.PIPE, text=True)
                 __import__("time").sleep(1.5)
@@ -324,7 +328,7 @@ class VideoFailures(unittest.TestCase):
     def test_an_endless_wait_without_a_script_ends_a_second_in(self):
         made = run([MRQTOOL, "make", "WAIT.MRQ", "HOPPER.BMP:time=255", "A.PCX"], self.show.folder)
         self.assertEqual(made.returncode, 0, made.stderr)
-        made = run([MRQTOOL, "video", "WAIT.MRQ", "wait.mkv", "--scale", "1"], self.show.folder)
+        made = run([MRQTOOL, "video", "WAIT.MRQ", "wait.mkv", "--scale", "1", "--cfr"], self.show.folder)
         self.assertEqual(made.returncode, 0, made.stderr)
         self.assertIn("waits for a key forever", made.stderr)
         frames = decode(os.path.join(self.show.folder, "wait.mkv"), 640, 480)
@@ -336,11 +340,159 @@ class VideoFailures(unittest.TestCase):
         # A script's key ends the same wait and the show goes on.
         with open(os.path.join(self.show.folder, "key.script"), "w") as script:
             script.write("3.0 key Space\n")
-        made = run([MRQTOOL, "video", "WAIT.MRQ", "key.mkv", "--scale", "1"], self.show.folder,
+        made = run([MRQTOOL, "video", "WAIT.MRQ", "key.mkv", "--scale", "1", "--cfr"], self.show.folder,
                    dict(ENV, MRQ_SCRIPT=os.path.join(self.show.folder, "key.script")))
         self.assertEqual(made.returncode, 0, made.stderr)
         self.assertNotIn("forever", made.stderr)
         self.assertGreater(len(decode(os.path.join(self.show.folder, "key.mkv"), 640, 480)), 180)
+
+
+def frame_times(path):
+    """(start, duration) in seconds of every frame, in presentation order."""
+    out = subprocess.run(["ffprobe", "-v", "error", "-select_streams", "v:0", "-show_entries",
+                          "frame=best_effort_timestamp_time,pkt_duration_time", "-of", "csv=p=0", path],
+                         capture_output=True, text=True, check=True).stdout.split()
+    return [(float(start), float(duration) if duration not in ("", "N/A") else None)
+            for start, duration in (line.split(",")[:2] for line in out)]
+
+
+def video_length(path):
+    """The container's length, or where it has none (an animated PNG) the end
+    of its last frame."""
+    length = subprocess.run(["ffprobe", "-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0", path],
+                            capture_output=True, text=True, check=True).stdout.strip()
+    if length != "N/A":
+        return float(length)
+    start, duration = frame_times(path)[-1]
+    return start + duration
+
+
+def each_frame(path, width, height):
+    """The frames of a video one by one as RGB bytes, without holding them all."""
+    process = subprocess.Popen(["ffmpeg", "-v", "error", "-i", path, "-f", "rawvideo", "-pix_fmt", "rgb24",
+                                "-fps_mode", "passthrough", "-"], stdout=subprocess.PIPE)
+    size = width * height * 3
+    while True:
+        raw = process.stdout.read(size)
+        if len(raw) < size:
+            break
+        yield raw
+    process.stdout.close()
+    assert process.wait() == 0, path
+
+
+def demo_folder(prefix, names):
+    folder = tempfile.mkdtemp(prefix=prefix)
+    for name in names:
+        shutil.copy(os.path.join(DEMO, name), os.path.join(folder, name))
+    return folder
+
+
+class VideoFrameTimes(unittest.TestCase):
+    """Without --cfr a frame starts at each change of the screen and lasts until
+    the next: its time is the grid moment of the change (a GIF's the next
+    1/50 s), its picture the player's screen at that moment."""
+
+    GRID = 60 * 15  # grid frames of snapshots, past the show's end
+
+    @classmethod
+    def setUpClass(cls):
+        # A fade (erase 3), a draw of strips, an instant draw and a slide of
+        # time 0: changes a frame apart, long still screens between.
+        cls.folder = demo_folder("mrq-video-times-", ("RAINBOW.PCX", "BANDS.GIF", "TILES.BMP"))
+        made = run([MRQTOOL, "make", "SHOW.MRQ", "RAINBOW.PCX:draw=2:time=1:erase=3",
+                    "BANDS.GIF:draw=10:time=0:erase=11", "TILES.BMP:draw=1:time=1:erase=2"], cls.folder)
+        assert made.returncode == 0, made.stderr
+        # The player's screen at every moment n/60 s of the grid (the first
+        # millisecond at or after it, as the grid takes it).
+        with open(os.path.join(cls.folder, "grid.script"), "w") as script:
+            for n in range(cls.GRID):
+                script.write("%d.%03d snapshot g%04d.png\n" % (divmod(-(-n * 1000 // 60), 1000) + (n,)))
+        played = run([MRQ, "SHOW.MRQ"], cls.folder, dict(ENV, MRQ_SCRIPT=os.path.join(cls.folder, "grid.script")))
+        assert played.returncode == 0, played.stderr
+        cls.screens = []
+        for n in range(cls.GRID):
+            path = os.path.join(cls.folder, "g%04d.png" % n)
+            if not os.path.exists(path):
+                break
+            cls.screens.append(Image.open(path).convert("RGB"))
+        cls.digests = [hashlib.md5(image.tobytes()).digest() for image in cls.screens]
+        assert 200 < len(cls.screens) < cls.GRID, len(cls.screens)
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.folder)
+
+    def changes(self, rate):
+        """Ticks of a video at rate ticks a second where the screen changes, and
+        the grid frame each tick shows."""
+        ticks = -(-len(self.screens) * rate // 60)
+        shown = [k * 60 // rate for k in range(ticks)]
+        starts = [k for k in range(ticks) if k == 0 or self.digests[shown[k]] != self.digests[shown[k - 1]]]
+        return starts, shown, ticks
+
+    def test_a_frame_for_each_change_at_its_moment_in_every_container(self):
+        # The lossless ones show the screens exactly; a lossy frame is nearer
+        # to the screen it starts with than to the one before, where the two
+        # differ by more than the codec's loss (4:2:0 at scale 1 keeps the
+        # single-pixel colour detail of these pictures poorly).
+        for name, rate, lossless in (("t.mkv", 60, True), ("t.apng", 60, True), ("t.gif", 50, True),
+                                     ("lossless.mp4", 60, True), ("t.mp4", 60, False), ("t.webm", 60, False)):
+            with self.subTest(video=name):
+                options = ["--lossless"] if name == "lossless.mp4" else []
+                made = run([MRQTOOL, "video", "SHOW.MRQ", name, "--scale", "1"] + options, self.folder)
+                self.assertEqual(made.returncode, 0, made.stderr)
+                path = os.path.join(self.folder, name)
+                starts, shown, ticks = self.changes(rate)
+                times = frame_times(path)
+                self.assertEqual([round(start * rate) for start, _ in times], starts)
+                # The last frame lasts to the show's end.
+                self.assertAlmostEqual(video_length(path), ticks / rate, delta=0.0021)
+                count = 0
+                for k, (frame, start) in enumerate(zip(each_frame(path, 640, 480), starts)):
+                    count += 1
+                    if lossless:
+                        self.assertEqual(hashlib.md5(frame).digest(), self.digests[shown[start]], "frame %d" % k)
+                    elif k > 0:
+                        now, before = self.screens[shown[start]], self.screens[shown[starts[k - 1]]]
+                        if psnr(now, before) < 30:
+                            image = Image.frombytes("RGB", (640, 480), frame)
+                            self.assertGreater(psnr(image, now), psnr(image, before), "frame %d" % k)
+                self.assertEqual(count, len(starts))
+
+    def test_gif_frames_last_two_hundredths_or_more(self):
+        made = run([MRQTOOL, "video", "SHOW.MRQ", "short.gif", "--scale", "1"], self.folder)
+        self.assertEqual(made.returncode, 0, made.stderr)
+        durations = [duration for _, duration in frame_times(os.path.join(self.folder, "short.gif"))]
+        self.assertGreater(len(durations), 20)
+        self.assertGreaterEqual(min(durations), 0.02)
+        # The fade's steps come a grid frame apart: some are not shown at all.
+        self.assertLess(len(durations), len(self.changes(60)[0]))
+
+    def test_cfr_gives_a_frame_every_grid_step(self):
+        made = run([MRQTOOL, "video", "SHOW.MRQ", "cfr.mkv", "--scale", "1", "--cfr"], self.folder)
+        self.assertEqual(made.returncode, 0, made.stderr)
+        times = frame_times(os.path.join(self.folder, "cfr.mkv"))
+        self.assertEqual([round(start * 60) for start, _ in times], list(range(len(self.screens))))
+
+
+class VideoDemo(unittest.TestCase):
+    """The demo presentation as a GIF: its length and size."""
+
+    def test_the_demo_gif_lasts_the_show_and_is_a_fraction_of_a_frame_a_step(self):
+        folder = demo_folder("mrq-video-demo-", os.listdir(DEMO))
+        try:
+            sizes = {}
+            for name, options in (("demo.gif", []), ("cfr.gif", ["--cfr"])):
+                made = run([MRQTOOL, "video", "demo.mrq", name, "--scale", "1"] + options, folder)
+                self.assertEqual(made.returncode, 0, made.stderr)
+                self.assertEqual(made.stdout, "")
+                sizes[name] = os.path.getsize(os.path.join(folder, name))
+            # The show lasts 43.2 s of emulated time.
+            self.assertAlmostEqual(video_length(os.path.join(folder, "demo.gif")), 43.2, delta=0.02)
+            self.assertLess(sizes["demo.gif"] * 3, sizes["cfr.gif"], sizes)
+        finally:
+            shutil.rmtree(folder)
 
 
 if __name__ == "__main__":
