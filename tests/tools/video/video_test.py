@@ -495,6 +495,139 @@ class VideoDemo(unittest.TestCase):
             shutil.rmtree(folder)
 
 
+class VideoOutputFiles(unittest.TestCase):
+    """What an output does to the files that are there: the mode, the links,
+    read-only files, and the show's own files."""
+
+    def setUp(self):
+        self.folder = demo_folder("mrq-video-out-", ("TILES.BMP", "BANDS.GIF"))
+        made = run([MRQTOOL, "make", "SHOW.MRQ", "TILES.BMP:time=0", "BANDS.GIF:time=0"], self.folder)
+        self.assertEqual(made.returncode, 0, made.stderr)
+
+    def tearDown(self):
+        shutil.rmtree(self.folder)
+
+    def path(self, name):
+        return os.path.join(self.folder, name)
+
+    def video(self, name, *options):
+        return run([MRQTOOL, "video", "SHOW.MRQ", name, "--scale", "1"] + list(options), self.folder)
+
+    def old(self, name, mode):
+        with open(self.path(name), "wb") as file:
+            file.write(b"old content")
+        os.chmod(self.path(name), mode)
+
+    def is_video(self, name):
+        return probe_frames(self.path(name))[1:] == (640, 480)
+
+    def test_a_replaced_file_keeps_its_mode_and_a_new_one_gets_the_umask(self):
+        self.old("kept.mkv", 0o640)
+        made = self.video("kept.mkv")
+        self.assertEqual(made.returncode, 0, made.stderr)
+        self.assertEqual(made.stdout, "")
+        self.assertTrue(self.is_video("kept.mkv"))
+        self.assertEqual(os.stat(self.path("kept.mkv")).st_mode & 0o7777, 0o640)
+        mask = os.umask(0)
+        os.umask(mask)
+        self.assertEqual(self.video("new.mkv").returncode, 0)
+        self.assertEqual(os.stat(self.path("new.mkv")).st_mode & 0o7777, 0o666 & ~mask)
+        self.assertEqual(sorted(n for n in os.listdir(self.folder) if n.startswith(".")), [])
+
+    def test_a_link_is_followed_and_stays_a_link(self):
+        os.mkdir(self.path("real"))
+        self.old("real/target.mkv", 0o600)
+        os.symlink("real/target.mkv", self.path("link.mkv"))
+        made = self.video("link.mkv")
+        self.assertEqual(made.returncode, 0, made.stderr)
+        self.assertTrue(os.path.islink(self.path("link.mkv")))
+        self.assertTrue(self.is_video("real/target.mkv"))
+        self.assertEqual(os.stat(self.path("real/target.mkv")).st_mode & 0o7777, 0o600)
+
+    def test_every_hard_link_sees_the_video(self):
+        self.old("one.mkv", 0o644)
+        os.link(self.path("one.mkv"), self.path("two.mkv"))
+        made = self.video("one.mkv")
+        self.assertEqual(made.returncode, 0, made.stderr)
+        self.assertTrue(os.path.samefile(self.path("one.mkv"), self.path("two.mkv")))
+        self.assertTrue(self.is_video("two.mkv"))
+
+    def test_a_read_only_file_is_replaced_only_with_force(self):
+        self.old("locked.mkv", 0o444)
+        made = self.video("locked.mkv")
+        self.assertEqual(made.returncode, 1, made.stderr)
+        self.assertEqual(len(made.stderr.strip().splitlines()), 1, made.stderr)
+        self.assertIn("--force", made.stderr)
+        with open(self.path("locked.mkv"), "rb") as file:
+            self.assertEqual(file.read(), b"old content")
+        made = self.video("locked.mkv", "--force")
+        self.assertEqual(made.returncode, 0, made.stderr)
+        self.assertTrue(self.is_video("locked.mkv"))
+        self.assertEqual(os.stat(self.path("locked.mkv")).st_mode & 0o7777, 0o444)
+
+    def test_the_show_s_own_files_and_names_of_another_format_are_refused(self):
+        os.symlink("SHOW.MRQ", self.path("show.mkv"))
+        os.symlink("elsewhere.gif", self.path("other.mp4"))
+        self.old("elsewhere.gif", 0o644)
+        before = {n: open(self.path(n), "rb").read() for n in ("SHOW.MRQ", "BANDS.GIF", "elsewhere.gif")}
+        for name, said in (("show.mkv", "presentation"), ("BANDS.GIF", "slide 2"), ("other.mp4", "another format")):
+            with self.subTest(output=name):
+                made = self.video(name)
+                self.assertEqual(made.returncode, 1, made.stderr)
+                self.assertEqual(len(made.stderr.strip().splitlines()), 1, made.stderr)
+                self.assertIn(said, made.stderr)
+        self.assertEqual({n: open(self.path(n), "rb").read() for n in before}, before)
+        made = self.video("x.avi")
+        self.assertEqual(made.returncode, 2)
+        self.assertIn(".mp4, .webm, .gif, .apng, .mkv", made.stderr)
+
+    def test_options_take_a_value_either_way(self):
+        for options in (["--scale=1", "--fps=30"], ["--scale", "1", "--fps", "30"]):
+            with self.subTest(options=options):
+                made = run([MRQTOOL, "video", "SHOW.MRQ", "o.mkv"] + options, self.folder)
+                self.assertEqual(made.returncode, 0, made.stderr)
+                self.assertTrue(self.is_video("o.mkv"))
+        made = run([MRQTOOL, "video", "SHOW.MRQ", "o.mkv", "--cfr=yes"], self.folder)
+        self.assertEqual(made.returncode, 2)
+        self.assertIn("--cfr takes no value", made.stderr)
+
+    def test_pictures_outside_the_presentation_s_folder_are_named(self):
+        os.mkdir(self.path("show"))
+        shutil.copy(self.path("TILES.BMP"), self.path("show/TILES.BMP"))
+        # Slides 2 and 3 name pictures by their whole path; slide 3 is not shown.
+        made = run([MRQTOOL, "make", "OUT.MRQ", "TILES.BMP:time=0", self.path("BANDS.GIF") + ":time=0",
+                    self.path("TILES.BMP") + ":unmarked"], self.path("show"))
+        self.assertEqual(made.returncode, 0, made.stderr)
+        made = run([MRQTOOL, "video", "OUT.MRQ", "o.mkv", "--scale", "1"], self.path("show"))
+        self.assertEqual(made.returncode, 0, made.stderr)
+        warnings = [line for line in made.stderr.splitlines() if "warning" in line]
+        self.assertEqual(len(warnings), 1, made.stderr)
+        self.assertIn("slide 2", warnings[0])
+        self.assertIn(os.path.realpath(self.path("BANDS.GIF")), warnings[0])
+
+
+class VideoPresentationReads(unittest.TestCase):
+    """A presentation that is no regular file, or larger than the player can
+    hold, is refused at once."""
+
+    def test_devices_fifos_folders_and_huge_files_are_refused(self):
+        folder = tempfile.mkdtemp(prefix="mrq-video-reads-")
+        try:
+            os.mkfifo(os.path.join(folder, "FIFO.MRQ"))
+            os.mkdir(os.path.join(folder, "DIR.MRQ"))
+            with open(os.path.join(folder, "HUGE.MRQ"), "wb") as huge:
+                huge.truncate(32767 * 89)
+            for name in ("/dev/zero", "FIFO.MRQ", "DIR.MRQ", "HUGE.MRQ"):
+                with self.subTest(presentation=name):
+                    made = subprocess.run([MRQTOOL, "video", name, "z.mp4"], cwd=folder, env=ENV,
+                                          capture_output=True, text=True, timeout=20)
+                    self.assertEqual(made.returncode, 2, made.stderr)
+                    self.assertEqual(len(made.stderr.strip().splitlines()), 1, made.stderr)
+                    self.assertFalse(os.path.exists(os.path.join(folder, "z.mp4")))
+        finally:
+            shutil.rmtree(folder)
+
+
 if __name__ == "__main__":
     signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
     try:
