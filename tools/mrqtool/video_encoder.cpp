@@ -102,8 +102,11 @@ int EncoderThreads() { return static_cast<int>(std::clamp(std::thread::hardware_
 void ConfigureCodec(AVCodecContext* context) {
   const char* name = context->codec->name;
   if (std::strcmp(name, "libx264") == 0) {
-    av_opt_set(context->priv_data, "preset", "veryfast", 0);
+    // superfast: an export of the demo at scale 2 above 30 times real time;
+    // four threads: each more holds several frames of the encoder's own.
+    av_opt_set(context->priv_data, "preset", "superfast", 0);
     av_opt_set(context->priv_data, "crf", "16", 0);
+    context->thread_count = std::min(context->thread_count, 4);
   } else if (std::strcmp(name, "libx264rgb") == 0) {
     av_opt_set(context->priv_data, "preset", "veryfast", 0);
     av_opt_set(context->priv_data, "qp", "0", 0);
@@ -114,13 +117,18 @@ void ConfigureCodec(AVCodecContext* context) {
     av_opt_set(context->priv_data, "cpu-used", "8", 0);
     av_opt_set(context->priv_data, "row-mt", "1", 0);
     av_opt_set(context->priv_data, "tile-columns", "2", 0);
+    av_opt_set(context->priv_data, "lag-in-frames", "0", 0);  // no frames held back for looking ahead
   } else if (std::strcmp(name, "gif") == 0) {
     // Only the changed rectangle of each frame, without a transparent
     // colour, which would take one of the palette's entries.
     av_opt_set(context->priv_data, "gifflags", "+offsetting-transdiff", 0);
+  } else if (std::strcmp(name, "apng") == 0) {
+    // The encoder compresses each frame several ways to find the smallest:
+    // a quick zlib level keeps that above real time.
+    context->compression_level = 2;
   } else if (std::strcmp(name, "ffv1") == 0) {
     context->level = 3;  // slices, coded in parallel
-    av_opt_set(context->priv_data, "slices", "12", 0);
+    context->thread_type = FF_THREAD_SLICE;  // frame threads would each hold a copy of the frame    av_opt_set(context->priv_data, "slices", "12", 0);
     av_opt_set(context->priv_data, "slicecrc", "1", 0);
   }
   if (context->pix_fmt == AV_PIX_FMT_YUV420P) {

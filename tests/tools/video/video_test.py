@@ -518,6 +518,10 @@ class VideoOutputFiles(unittest.TestCase):
             file.write(b"old content")
         os.chmod(self.path(name), mode)
 
+    def content(self, name):
+        with open(self.path(name), "rb") as file:
+            return file.read()
+
     def is_video(self, name):
         return probe_frames(self.path(name))[1:] == (640, 480)
 
@@ -558,8 +562,7 @@ class VideoOutputFiles(unittest.TestCase):
         self.assertEqual(made.returncode, 1, made.stderr)
         self.assertEqual(len(made.stderr.strip().splitlines()), 1, made.stderr)
         self.assertIn("--force", made.stderr)
-        with open(self.path("locked.mkv"), "rb") as file:
-            self.assertEqual(file.read(), b"old content")
+        self.assertEqual(self.content("locked.mkv"), b"old content")
         made = self.video("locked.mkv", "--force")
         self.assertEqual(made.returncode, 0, made.stderr)
         self.assertTrue(self.is_video("locked.mkv"))
@@ -569,14 +572,14 @@ class VideoOutputFiles(unittest.TestCase):
         os.symlink("SHOW.MRQ", self.path("show.mkv"))
         os.symlink("elsewhere.gif", self.path("other.mp4"))
         self.old("elsewhere.gif", 0o644)
-        before = {n: open(self.path(n), "rb").read() for n in ("SHOW.MRQ", "BANDS.GIF", "elsewhere.gif")}
+        before = {n: self.content(n) for n in ("SHOW.MRQ", "BANDS.GIF", "elsewhere.gif")}
         for name, said in (("show.mkv", "presentation"), ("BANDS.GIF", "slide 2"), ("other.mp4", "another format")):
             with self.subTest(output=name):
                 made = self.video(name)
                 self.assertEqual(made.returncode, 1, made.stderr)
                 self.assertEqual(len(made.stderr.strip().splitlines()), 1, made.stderr)
                 self.assertIn(said, made.stderr)
-        self.assertEqual({n: open(self.path(n), "rb").read() for n in before}, before)
+        self.assertEqual({n: self.content(n) for n in before}, before)
         made = self.video("x.avi")
         self.assertEqual(made.returncode, 2)
         self.assertIn(".mp4, .webm, .gif, .apng, .mkv", made.stderr)
