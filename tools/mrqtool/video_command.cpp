@@ -83,6 +83,7 @@ struct Run {
 };
 
 Run run;
+volatile sig_atomic_t showOver = 0;  // the show has ended; what is left is encoding
 
 int Usage(const char* problem) {
   std::fprintf(stderr, "mrqtool: video: %s\n", problem);
@@ -562,6 +563,7 @@ std::string Size(uint64_t bytes) {
 int Finish() {
   if (run.finished) return 0;
   run.finished = true;
+  showOver = 1;
   SetFrameObserver(nullptr);
   VideoFrame last;
   if (!run.failed && EndFrameRuns(&last)) Queue(last);
@@ -572,7 +574,7 @@ int Finish() {
   if (!ok) {
     std::fprintf(stderr, "mrqtool: video: %s: %s; nothing was written\n", run.options.out.c_str(),
                  reason.empty() ? "encoding failed" : reason.c_str());
-    return 1;
+    return VideoPipelineInterrupted() ? 255 : 1;
   }
   const uint64_t frames = VideoFramesEncoded();
   const double host = HostSeconds();
@@ -605,6 +607,36 @@ void FinishAtExit() {
     return;
   }
   DosExit(Finish());
+}
+
+// The signals that end the show (the machine takes them as Ctrl-Break at its
+// next step) also stop the encoding at once, so that a show waiting for the
+// encoder reaches that step soon.
+// Once the show is over the command waits for the encoder alone: a signal
+// then fails the video (exit code 255) without the machine's handling.
+constexpr int EndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
+struct sigaction machineActions[3];
+
+void OnEndingSignal(int signalNumber) {
+  InterruptVideoPipeline();
+  if (showOver != 0) return;
+  for (int i = 0; i < 3; ++i) {
+    if (EndingSignals[i] == signalNumber && machineActions[i].sa_handler != SIG_DFL &&
+        machineActions[i].sa_handler != SIG_IGN) {
+      machineActions[i].sa_handler(signalNumber);
+      return;
+    }
+  }
+  signal(signalNumber, SIG_DFL);
+  raise(signalNumber);
+}
+
+void WatchEndingSignals() {
+  struct sigaction action {};
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  action.sa_handler = OnEndingSignal;
+  for (int i = 0; i < 3; ++i) sigaction(EndingSignals[i], &action, &machineActions[i]);
 }
 
 // An end while the show is still in graphics mode (Ctrl-C, SIGTERM, SIGHUP:
@@ -688,6 +720,8 @@ int RunVideoCommand(int argc, char** argv) {
   settings.constantRate = run.options.constantRate;
   StartVideoPipeline(settings);
   StartFrameRuns(VideoTicksPerSecond(settings));
+  showOver = 0;
+  WatchEndingSignals();
   StartShowWatch(run.options.passes);
   SetFrameObserver(OnFrames);
   AtDosExit(FinishAtExit);

@@ -431,14 +431,10 @@ bool EncodeVideoFrame(const VideoFrame& frame, std::string* reason) {
     }
     encoder.last = frame.screen;
   }
-  for (int64_t done = 0; done < frame.duration;) {
-    const int64_t piece = std::min(frame.duration - done, encoder.longestFrame);
-    if (!SendFrame(frame.start + done, piece, reason)) return false;
-    done += piece;
-    if (done < frame.duration && av_frame_make_writable(encoder.frame) < 0) return Fail(reason, "out of memory");
-  }
-  return true;
+  return SendFrame(frame.start, frame.duration, reason);
 }
+
+int64_t LongestVideoFrame() { return encoder.longestFrame; }
 
 bool CloseVideo(std::string* reason) {
   if (encoder.codec == nullptr) return Fail(reason, "no video is open");

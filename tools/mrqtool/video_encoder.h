@@ -48,9 +48,13 @@ int VideoTicksPerSecond(const VideoSettings& settings);
 // on disk then).
 bool OpenVideo(const VideoSettings& settings, int screenWidth, int screenHeight, std::string* reason);
 
-// Encodes the next frame: shown from its start tick for its duration, as
-// one frame where the container keeps frame times (split where a frame time
-// has a limit), one a tick with constantRate; false with the reason.
+// The longest frame the open video takes, in ticks: 1 with constantRate,
+// else what the container's frame times can hold (a longer frame goes in
+// as several).
+int64_t LongestVideoFrame();
+
+// Encodes the next frame, shown from its start tick for its duration (at
+// most LongestVideoFrame()); false with the reason.
 bool EncodeVideoFrame(const VideoFrame& frame, std::string* reason);
 
 // Flushes the encoder, finishes the container and puts the file in the

@@ -1,6 +1,9 @@
 #include "tools/mrqtool/video_pipeline.h"
 
+#include <algorithm>
+#include <chrono>
 #include <condition_variable>
+#include <csignal>
 #include <deque>
 #include <mutex>
 #include <thread>
@@ -27,11 +30,21 @@ struct Pipeline {
 
 Pipeline* pipeline = nullptr;
 
-// One frame into the encoder.
+// Set by InterruptVideoPipeline in a signal handler.
+volatile sig_atomic_t interrupted = 0;
+
+// One frame into the encoder, in pieces as long as the video takes them
+// (a tick each at a constant rate); an abandon stops it between pieces.
 bool Encode(Pipeline& state, const VideoFrame& frame, std::string* reason) {
-  if (!EncodeVideoFrame(frame, reason)) return false;
-  std::lock_guard<std::mutex> guard(state.lock);
-  ++state.done;
+  VideoFrame piece = frame;
+  for (int64_t done = 0; done < frame.duration && interrupted == 0; done += piece.duration) {
+    piece.start = frame.start + done;
+    piece.duration = std::min(frame.duration - done, LongestVideoFrame());
+    if (!EncodeVideoFrame(piece, reason)) return false;
+    std::lock_guard<std::mutex> guard(state.lock);
+    ++state.done;
+    if (state.stop) return true;
+  }
   return true;
 }
 
@@ -64,6 +77,10 @@ void WriterLoop(Pipeline* state) {
   bool stopped;
   {
     std::lock_guard<std::mutex> lock(state->lock);
+    if (interrupted != 0 && !state->failed) {
+      state->failed = true;
+      state->reason = "interrupted";
+    }
     stopped = state->stop || state->failed;
   }
   if (stopped) {
@@ -96,7 +113,11 @@ void StartVideoPipeline(const VideoSettings& settings) {
   delete pipeline;
   pipeline = new Pipeline;
   pipeline->settings = settings;
+  interrupted = 0;
 }
+
+void InterruptVideoPipeline() { interrupted = 1; }
+bool VideoPipelineInterrupted() { return interrupted != 0; }
 
 bool QueueVideoFrame(const VideoFrame& frame) {
   Pipeline& state = State();
@@ -106,8 +127,13 @@ bool QueueVideoFrame(const VideoFrame& frame) {
     state.writer = std::thread(WriterLoop, &state);
     state.started = true;
   }
-  state.changed.wait(guard, [&state] { return state.queue.size() < QueueLimit || state.failed; });
+  // The mark of an interrupt cannot wake the wait: it is looked at now and then.
+  while (!state.changed.wait_for(guard, std::chrono::milliseconds(50), [&state] {
+    return state.queue.size() < QueueLimit || state.failed || interrupted != 0;
+  })) {
+  }
   if (state.failed) return false;
+  if (interrupted != 0) return true;
   state.queue.push_back(frame);
   state.changed.notify_all();
   return true;

@@ -27,5 +27,13 @@ bool FinishVideoPipeline(std::string* reason);
 // Stops encoding and removes the partial file.
 void AbandonVideoPipeline();
 
+// From a signal handler (async-signal-safe): the show is being ended, so the
+// writer encodes nothing more and frames are dropped, and a show waiting for
+// room in the queue goes on at once to take its end. The pipeline is then
+// abandoned, or FinishVideoPipeline fails with the reason "interrupted";
+// StartVideoPipeline clears the mark.
+void InterruptVideoPipeline();
+bool VideoPipelineInterrupted();
+
 // Frames the encoder has taken.
 uint64_t VideoFramesDone();

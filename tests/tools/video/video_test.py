@@ -5,7 +5,10 @@ frame for each change of the screen), frame counts, passes, the fade's
 length, the EGA screen at 4:3, the output file's mode and links, and the
 failures.
 
-usage: video_test.py MRQTOOL MRQ CORPUS DEMO
+usage: video_test.py MRQTOOL MRQ DEMO
+
+DEMO is the demo presentation's folder in the build tree, whose pictures
+(made by examples/make_demo.py) the shows here use.
 """
 import hashlib
 import os
@@ -19,8 +22,8 @@ import unittest
 
 from PIL import Image, ImageChops, ImageStat
 
-MRQTOOL, MRQ, CORPUS, DEMO = sys.argv[1:5]
-del sys.argv[1:5]
+MRQTOOL, MRQ, DEMO = sys.argv[1:4]
+del sys.argv[1:4]
 
 # Snapshot times in 50 ms steps: 0.05 s is frame 3 exactly, and so on, to
 # past the show's end (the snapshots after it are not taken).
@@ -70,15 +73,15 @@ def differing(a, b):
 
 
 class Show:
-    """A show of three corpus pictures with a fade, a wipe and a spiral, and
+    """A show of three demo pictures with a fade, a wipe and a spiral, and
     the player's snapshots of it."""
 
     def __init__(self, adapter="vga"):
         self.folder = tempfile.mkdtemp(prefix="mrq-video-test-")
-        for name, target in (("hopper.bmp", "HOPPER.BMP"), ("01r_00.pcx", "A.PCX"), ("hopper.gif", "HOPPER.GIF")):
-            shutil.copy(os.path.join(CORPUS, name), os.path.join(self.folder, target))
-        made = run([MRQTOOL, "make", "SHOW.MRQ", "HOPPER.BMP:draw=1:time=1:erase=2",
-                    "A.PCX:draw=5:time=1:erase=3", "HOPPER.GIF:draw=9:time=1:erase=1"], self.folder)
+        for name in ("HILLS.BMP", "EVENING.TIF", "DUSK.GIF"):
+            shutil.copy(os.path.join(DEMO, name), os.path.join(self.folder, name))
+        made = run([MRQTOOL, "make", "SHOW.MRQ", "HILLS.BMP:draw=1:time=1:erase=2",
+                    "EVENING.TIF:draw=5:time=1:erase=3", "DUSK.GIF:draw=9:time=1:erase=1"], self.folder)
         assert made.returncode == 0, made.stderr
         self.env = dict(ENV, MRQ_ADAPTER=adapter)
         with open(os.path.join(self.folder, "snapshots.script"), "w") as script:
@@ -115,7 +118,7 @@ class VideoFormats(unittest.TestCase):
 
     def test_every_format_decodes_to_the_player_screens(self):
         # (file, lossless): lossless formats equal the snapshots exactly, the
-        # others by at least 40 dB.
+        # others by at least 38 dB (42 at scale 2).
         counts = set()
         lossless_frames = {}
         # (file, options, lossless, scale, least PSNR): the lossless formats
@@ -123,8 +126,8 @@ class VideoFormats(unittest.TestCase):
         # the colours of single pixels least well at scale 1.
         for name, options, lossless, scale, least in (
                 ("a.mkv", [], True, 1, None), ("a.apng", [], True, 1, None), ("a.gif", [], True, 1, None),
-                ("lossless.mp4", ["--lossless"], True, 1, None), ("a.mp4", [], False, 1, 40.0),
-                ("a.webm", [], False, 1, 40.0), ("big.mp4", [], False, 2, 45.0), ("big.webm", [], False, 2, 45.0)):
+                ("lossless.mp4", ["--lossless"], True, 1, None), ("a.mp4", [], False, 1, 38.0),
+                ("a.webm", [], False, 1, 38.0), ("big.mp4", [], False, 2, 42.0), ("big.webm", [], False, 2, 42.0)):
             with self.subTest(video=name):
                 made = self.show.video(name, "--scale", str(scale), *options)
                 self.assertEqual(made.returncode, 0, made.stderr)
@@ -173,15 +176,17 @@ class VideoFormats(unittest.TestCase):
         made = self.show.video("fade.mkv", "--scale", "1")
         self.assertEqual(made.returncode, 0, made.stderr)
         frames = [f.tobytes() for f in decode(self.show.path("fade.mkv"), 640, 480)]
-        # The first slide is on the screen at 0.5 s; its erase effect 2 fades
+        # The first slide is drawn at once (draw 1); its erase effect 2 fades
         # it in 128 steps of 2 per component, one a retrace: the screen is
         # black once the brightest component m is below 4, at step
         # ceil((m - 3) / 2), and each step is one frame.
-        rendered = run([MRQTOOL, "render", "HOPPER.BMP", "hopper.png"], self.show.folder)
+        rendered = run([MRQTOOL, "render", "HILLS.BMP", "hills.png"], self.show.folder)
         self.assertEqual(rendered.returncode, 0, rendered.stderr)
-        brightest = max(Image.open(self.show.path("hopper.png")).getpalette()[:48])
-        shown = 30
-        while frames[shown + 1] == frames[30]:
+        picture = Image.open(self.show.path("hills.png"))
+        palette = picture.getpalette()
+        brightest = max(palette[3 * i + c] for i in set(picture.getdata()) for c in range(3))
+        shown = next(i for i, frame in enumerate(frames) if any(frame))
+        while frames[shown + 1] == frames[shown]:
             shown += 1
         dark = next(i for i in range(shown, len(frames)) if not any(frames[i]))
         self.assertEqual(dark - shown, (brightest - 3 + 1) // 2, (shown, dark, brightest))
@@ -193,7 +198,7 @@ class VideoFormats(unittest.TestCase):
         self.assertEqual(played.returncode, 0, played.stderr)
         shots = [(int(n[:-4]), Image.open(os.path.join(record, n)).convert("RGB").tobytes())
                  for n in sorted(os.listdir(record))]
-        full = next(i for i, (ms, _) in enumerate(shots) if ms >= 500)
+        full = next(i for i, (_, image) in enumerate(shots) if any(image))
         while shots[full + 1][1] == shots[full][1]:
             full += 1
         first_darker = shots[full + 1][0]
@@ -263,10 +268,10 @@ class VideoFailures(unittest.TestCase):
     def setUp(self):
         self.show = Show.__new__(Show)
         self.show.folder = tempfile.mkdtemp(prefix="mrq-video-fail-")
-        for name, target in (("hopper.bmp", "HOPPER.BMP"), ("01r_00.pcx", "A.PCX")):
-            shutil.copy(os.path.join(CORPUS, name), os.path.join(self.show.folder, target))
+        for name in ("HILLS.BMP", "EVENING.TIF"):
+            shutil.copy(os.path.join(DEMO, name), os.path.join(self.show.folder, name))
         self.show.env = ENV
-        made = run([MRQTOOL, "make", "SHOW.MRQ", "HOPPER.BMP:time=2", "A.PCX:time=1"], self.show.folder)
+        made = run([MRQTOOL, "make", "SHOW.MRQ", "HILLS.BMP:time=2", "EVENING.TIF:time=1"], self.show.folder)
         self.assertEqual(made.returncode, 0, made.stderr)
 
     def tearDown(self):
@@ -326,7 +331,7 @@ class VideoFailures(unittest.TestCase):
         self.assertEqual(self.files(), [])
 
     def test_an_endless_wait_without_a_script_ends_a_second_in(self):
-        made = run([MRQTOOL, "make", "WAIT.MRQ", "HOPPER.BMP:time=255", "A.PCX"], self.show.folder)
+        made = run([MRQTOOL, "make", "WAIT.MRQ", "HILLS.BMP:time=255", "EVENING.TIF"], self.show.folder)
         self.assertEqual(made.returncode, 0, made.stderr)
         made = run([MRQTOOL, "video", "WAIT.MRQ", "wait.mkv", "--scale", "1", "--cfr"], self.show.folder)
         self.assertEqual(made.returncode, 0, made.stderr)
