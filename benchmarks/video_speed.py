@@ -69,7 +69,7 @@ def export(folder, name, options, processors=None):
     if processors is not None:
         args = ["taskset", "-c", processors] + args
     wall, cpu, peak, code, err = timed(args, folder)
-    found = re.search(r": (\d+) frames.*?, ([\d.]+) s, \d+ x \d+, ([^,]+),", err)
+    found = re.search(r": (\d+) frames.*?, ([\d.]+) s[^,]*, \d+ x \d+, ([^,]+),", err)
     if code != 0 or not found:
         return None, err.strip()
     return (found.group(3), int(found.group(1)), float(found.group(2)), wall, cpu, peak), ""
