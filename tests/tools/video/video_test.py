@@ -81,7 +81,7 @@ class Show:
         self.folder = tempfile.mkdtemp(prefix="mrq-video-test-")
         for name in ("HILLS.BMP", "EVENING.TIF", "DUSK.GIF"):
             shutil.copy(os.path.join(DEMO, name), os.path.join(self.folder, name))
-        made = run([MRQTOOL, "make", "--no-prepare", "SHOW.MRQ", "HILLS.BMP:draw=1:time=1:erase=2",
+        made = run([MRQTOOL, "make", "SHOW.MRQ", "--no-prepare", "HILLS.BMP:draw=1:time=1:erase=2",
                     "EVENING.TIF:draw=5:time=1:erase=3", "DUSK.GIF:draw=9:time=1:erase=1"], self.folder)
         assert made.returncode == 0, made.stderr
         # The player's temporary files in the show's folder, so that shows
@@ -278,7 +278,7 @@ class VideoFailures(unittest.TestCase):
         for name in ("HILLS.BMP", "EVENING.TIF"):
             shutil.copy(os.path.join(DEMO, name), os.path.join(self.show.folder, name))
         self.show.env = ENV
-        made = run([MRQTOOL, "make", "--no-prepare", "SHOW.MRQ", "HILLS.BMP:time=2", "EVENING.TIF:time=1"], self.show.folder)
+        made = run([MRQTOOL, "make", "SHOW.MRQ", "--no-prepare", "HILLS.BMP:time=2", "EVENING.TIF:time=1"], self.show.folder)
         self.assertEqual(made.returncode, 0, made.stderr)
 
     def tearDown(self):
@@ -309,7 +309,7 @@ class VideoFailures(unittest.TestCase):
                 self.assertEqual(self.files(), [])
 
     def test_a_cyclic_show_whose_pictures_never_show_ends(self):
-        made = run([MRQTOOL, "make", "--no-prepare", "NONE.MRQ", "MISSING.BMP:time=3"], self.show.folder)
+        made = run([MRQTOOL, "make", "NONE.MRQ", "--no-prepare", "MISSING.BMP:time=3"], self.show.folder)
         self.assertEqual(made.returncode, 0, made.stderr)
         made = run([MRQTOOL, "video", "NONE.MRQ", "none.mkv", "--scale", "1", "--passes", "3"], self.show.folder)
         self.assertEqual(made.returncode, 0, made.stderr)
@@ -338,7 +338,7 @@ class VideoFailures(unittest.TestCase):
         self.assertEqual(self.files(), [])
 
     def test_an_endless_wait_without_a_script_ends_a_second_in(self):
-        made = run([MRQTOOL, "make", "--no-prepare", "WAIT.MRQ", "HILLS.BMP:time=255", "EVENING.TIF"], self.show.folder)
+        made = run([MRQTOOL, "make", "WAIT.MRQ", "--no-prepare", "HILLS.BMP:time=255", "EVENING.TIF"], self.show.folder)
         self.assertEqual(made.returncode, 0, made.stderr)
         made = run([MRQTOOL, "video", "WAIT.MRQ", "wait.mkv", "--scale", "1", "--cfr"], self.show.folder)
         self.assertEqual(made.returncode, 0, made.stderr)
@@ -412,7 +412,7 @@ class VideoFrameTimes(unittest.TestCase):
         # A fade (erase 3), a draw of strips, an instant draw and a slide of
         # time 0: changes a frame apart, long still screens between.
         cls.folder = demo_folder("mrq-video-times-", ("RAINBOW.PCX", "BANDS.GIF", "TILES.BMP"))
-        made = run([MRQTOOL, "make", "--no-prepare", "SHOW.MRQ", "RAINBOW.PCX:draw=2:time=1:erase=3",
+        made = run([MRQTOOL, "make", "SHOW.MRQ", "--no-prepare", "RAINBOW.PCX:draw=2:time=1:erase=3",
                     "BANDS.GIF:draw=10:time=0:erase=11", "TILES.BMP:draw=1:time=1:erase=2"], cls.folder)
         assert made.returncode == 0, made.stderr
         # The player's screen at every moment n/60 s of the grid (the first
@@ -513,7 +513,7 @@ class VideoOutputFiles(unittest.TestCase):
 
     def setUp(self):
         self.folder = demo_folder("mrq-video-out-", ("TILES.BMP", "BANDS.GIF"))
-        made = run([MRQTOOL, "make", "--no-prepare", "SHOW.MRQ", "TILES.BMP:time=0", "BANDS.GIF:time=0"], self.folder)
+        made = run([MRQTOOL, "make", "SHOW.MRQ", "--no-prepare", "TILES.BMP:time=0", "BANDS.GIF:time=0"], self.folder)
         self.assertEqual(made.returncode, 0, made.stderr)
 
     def tearDown(self):
@@ -610,7 +610,7 @@ class VideoOutputFiles(unittest.TestCase):
         os.mkdir(self.path("show"))
         shutil.copy(self.path("TILES.BMP"), self.path("show/TILES.BMP"))
         # Slides 2 and 3 name pictures by their whole path; slide 3 is not shown.
-        made = run([MRQTOOL, "make", "--no-prepare", "OUT.MRQ", "TILES.BMP:time=0", self.path("BANDS.GIF") + ":time=0",
+        made = run([MRQTOOL, "make", "OUT.MRQ", "--no-prepare", "TILES.BMP:time=0", self.path("BANDS.GIF") + ":time=0",
                     self.path("TILES.BMP") + ":unmarked"], self.path("show"))
         self.assertEqual(made.returncode, 0, made.stderr)
         made = run([MRQTOOL, "video", "OUT.MRQ", "o.mkv", "--scale", "1"], self.path("show"))
