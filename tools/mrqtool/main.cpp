@@ -21,10 +21,10 @@ constexpr const char* UsageText =
     "usage: mrqtool info PICTURE...\n"
     "       mrqtool render PICTURE OUT.png\n"
     "       mrqtool list PRESENTATION\n"
-    "       mrqtool make PRESENTATION [--raw] [--ega] [--no-prepare] [--dir DIR]\n"
+    "       mrqtool make PRESENTATION [--force] [--raw] [--ega] [--no-prepare] [--dir DIR]\n"
     "                    PICTURE[:draw=N][:time=S][:erase=N][:unmarked] ...\n"
     "       mrqtool video PRESENTATION OUT.{mp4,webm,gif,apng,mkv} [--scale N] [--fps 60|30] [--from SLIDE]\n"
-    "                     [--passes N] [--lossless]\n"
+    "                     [--passes N] [--lossless] [--cfr] [--force]\n"
     "       mrqtool prepare [options] PICTURE...\n"
     "       mrqtool web PRESENTATION OUT.html [--cyclic] [--ega] [--scale N] [--title TEXT]\n"
     "       mrqtool --help | --version\n";
