@@ -19,6 +19,7 @@
 #include "platform/dos/dos_process.h"
 #include "platform/dos/file_lock.h"
 #include "platform/dos/file_replace.h"
+#include "platform/dos/messages.h"
 #include "platform/dos/text_screen.h"
 #include "platform/graphics/graphics.h"
 #include "platform/host/host_input.h"
@@ -75,9 +76,10 @@ class Toolbar : public Window {
       uint16_t command;
       const char* title;
     };
-    const Item items[] = {{CommandInsert, "~V~ložit"},  {CommandDelete, "~S~mazat"},    {CommandSave, "~U~ložit"},
-                          {CommandPlay, "~P~řehrát"}, {CommandTryEffect, "~E~fekt"}, {CommandShowHelp, "~N~ápověda"},
-                          {CommandEnd, "~K~onec"}};
+    const Item items[] = {{CommandInsert, N_("~V~ložit")}, {CommandDelete, N_("~S~mazat")},
+                          {CommandSave, N_("~U~ložit")},   {CommandPlay, N_("~P~řehrát")},
+                          {CommandTryEffect, N_("~E~fekt")}, {CommandShowHelp, N_("~N~ápověda")},
+                          {CommandEnd, N_("~K~onec")}};
     int16_t y = 8;
     for (const Item& item : items) {
       Insert(new Button({.command = item.command,
@@ -85,7 +87,7 @@ class Toolbar : public Window {
                          .helpContext = item.command == CommandTryEffect ? HelpTryEffect : HelpEditorKeys,
                          .bounds = Rect{5, y, S16(bounds.x2 - bounds.x1 - 5), S16(y + 28)},
                          .options = OptionTitle | OptionNoFocusMark,
-                         .title = Utf8ToKamenicky(item.title)}));
+                         .title = Utf8ToKamenicky(_(item.title))}));
       y = S16(y + 36);
     }
   }
@@ -129,8 +131,8 @@ void DrawTitleLine() {
   SetTextAlign(0, 1);
   SetDrawColour(LightColour);
   editor.titleModified = Modified();
-  std::string title = "MRQedit - " + editor.path + (editor.readOnly ? Utf8ToKamenicky("  (jen pro čtení)") : "") +
-                      (editor.titleModified ? Utf8ToKamenicky("  * neuloženo") : "");
+  std::string title = "MRQedit - " + editor.path + (editor.readOnly ? Utf8ToKamenicky(_("  (jen pro čtení)")) : "") +
+                      (editor.titleModified ? Utf8ToKamenicky(_("  * neuloženo")) : "");
   DrawText(title, 8, 9);
   ShowMouse();
 }
@@ -147,7 +149,7 @@ std::string SlideFolder(const SlideRecord& record) {
 // The bottom line: the current slide's picture facts at the left, the
 // main keys at the right.
 void DrawBottomLine() {
-  const char* items[] = {"F1 ~N~ápověda", "F2 ~U~ložit", "F5 ~P~řehrát", "F6 ~E~fekt", "Esc ~K~onec"};
+  const char* items[] = {N_("F1 ~N~ápověda"), N_("F2 ~U~ložit"), N_("F5 ~P~řehrát"), N_("F6 ~E~fekt"), N_("Esc ~K~onec")};
   HideMouse();
   SetViewport(0, 0, Graphics.largestX, Graphics.largestY, true);
   int16_t y1 = S16(Graphics.largestY - 19);
@@ -157,7 +159,7 @@ void DrawBottomLine() {
   SelectFont(DialogFont);
   int16_t x2 = Graphics.largestX;
   for (int i = 4; i >= 0; --i) {
-    std::string text = Utf8ToKamenicky(items[i]);
+    std::string text = Utf8ToKamenicky(_(items[i]));
     std::string plain = text;
     plain.erase(std::remove(plain.begin(), plain.end(), '~'), plain.end());
     int16_t x1 = S16(x2 - TextWidth(plain) - 12);
@@ -227,17 +229,17 @@ void FreeEverything() {
 
 std::string LoadFailure(uint16_t error) {
   std::string reason;
-  if (error == 102) reason = "soubor nelze otevřít, nebo jeho délka\rnení násobkem 89 bajtů (délky snímku)";
-  else if (error == LoadOutOfMemory) reason = "na jeho snímky nestačí paměť";
-  else reason = "chyba čtení (chyba DOS " + std::to_string(error) + ")";
-  return Utf8ToKamenicky("Prezentaci nelze načíst:\r") + editor.path + "\r" + Utf8ToKamenicky(reason) + "\r" +
-         Utf8ToKamenicky("Editor začíná s prázdnou prezentací;\rsoubor zůstal, jak byl.");
+  if (error == 102) reason = _("soubor nelze otevřít, nebo jeho délka\rnení násobkem 89 bajtů (délky snímku)");
+  else if (error == LoadOutOfMemory) reason = _("na jeho snímky nestačí paměť");
+  else reason = _("chyba čtení (chyba DOS ") + std::to_string(error) + ")";
+  return Utf8ToKamenicky(_("Prezentaci nelze načíst:\r")) + editor.path + "\r" + Utf8ToKamenicky(reason) + "\r" +
+         Utf8ToKamenicky(_("Editor začíná s prázdnou prezentací;\rsoubor zůstal, jak byl."));
 }
 
 // A question with the answers "Přepsat" and "Zpět": true for the first.
 bool AskToOverwrite(const std::string& question) {
-  return AskQuestion(Utf8ToKamenicky("Uložení"), editor.path + "\r" + Utf8ToKamenicky(question),
-                     {Utf8ToKamenicky("~P~řepsat"), Utf8ToKamenicky("~Z~pět")}, HelpSaveQuestion) == CommandOk;
+  return AskQuestion(Utf8ToKamenicky(_("Uložení")), editor.path + "\r" + Utf8ToKamenicky(question),
+                     {Utf8ToKamenicky(_("~P~řepsat")), Utf8ToKamenicky(_("~Z~pět"))}, HelpSaveQuestion) == CommandOk;
 }
 
 // F2: true when the file now holds the slides. The file is not replaced
@@ -246,16 +248,16 @@ bool AskToOverwrite(const std::string& question) {
 bool Save() {
   if (editor.readOnly) {
     MessageBox(
-        Utf8ToKamenicky("Prezentace je otevřena jen pro čtení:\rupravuje ji jiný editor.\rZměny nelze uložit."));
+        Utf8ToKamenicky(_("Prezentace je otevřena jen pro čtení:\rupravuje ji jiný editor.\rZměny nelze uložit.")));
     return false;
   }
-  if (editor.loadFailed && !AskToOverwrite("Soubor nebyl načten.\rPřepsat ho touto prezentací?")) return false;
+  if (editor.loadFailed && !AskToOverwrite(_("Soubor nebyl načten.\rPřepsat ho touto prezentací?"))) return false;
   if (DiskChangedSince(editor.disk, editor.path) &&
-      !AskToOverwrite("Soubor mezitím změnil jiný program.\rPřepsat ho touto prezentací?")) {
+      !AskToOverwrite(_("Soubor mezitím změnil jiný program.\rPřepsat ho touto prezentací?"))) {
     return false;
   }
   const std::string host = HostPath(editor.path);
-  if (!host.empty() && FileIsReadOnly(host) && !AskToOverwrite("Soubor je jen pro čtení.\rPřesto ho přepsat?")) {
+  if (!host.empty() && FileIsReadOnly(host) && !AskToOverwrite(_("Soubor je jen pro čtení.\rPřesto ho přepsat?"))) {
     return false;
   }
   std::string problem = SavePresentation(editor.path);
@@ -276,15 +278,15 @@ void AskToEnd() {
   if (!Modified()) End(0);
   if (editor.readOnly) {
     uint16_t answer =
-        AskQuestion(Utf8ToKamenicky("Konec"),
-                    Utf8ToKamenicky("Prezentace je otevřena jen pro čtení;\rzměny nelze uložit.\rSkončit bez nich?"),
-                    {Utf8ToKamenicky("~S~končit"), Utf8ToKamenicky("~Z~pět")}, HelpSaveQuestion);
+        AskQuestion(Utf8ToKamenicky(_("Konec")),
+                    Utf8ToKamenicky(_("Prezentace je otevřena jen pro čtení;\rzměny nelze uložit.\rSkončit bez nich?")),
+                    {Utf8ToKamenicky(_("~S~končit")), Utf8ToKamenicky(_("~Z~pět"))}, HelpSaveQuestion);
     if (answer == CommandOk) End(0);
     return;
   }
-  uint16_t answer = AskQuestion(Utf8ToKamenicky("Konec"),
-                                Utf8ToKamenicky("Prezentace má neuložené změny.\rUložit je před koncem?"),
-                                {Utf8ToKamenicky("~U~ložit"), Utf8ToKamenicky("~N~eukládat"), Utf8ToKamenicky("~Z~pět")},
+  uint16_t answer = AskQuestion(Utf8ToKamenicky(_("Konec")),
+                                Utf8ToKamenicky(_("Prezentace má neuložené změny.\rUložit je před koncem?")),
+                                {Utf8ToKamenicky(_("~U~ložit")), Utf8ToKamenicky(_("~N~eukládat")), Utf8ToKamenicky(_("~Z~pět"))},
                                 HelpSaveQuestion);
   if (answer == CommandOk && Save()) End(0);
   if (answer == CommandEndSecond) End(0);
@@ -344,7 +346,7 @@ void ChangePicture() {
 // none when the chooser is left without one.
 void InsertPicture() {
   if (InsertSlideBeforeCurrent() == nullptr) {
-    MessageBox(Utf8ToKamenicky("Na další snímek nestačí paměť."));
+    MessageBox(Utf8ToKamenicky(_("Na další snímek nestačí paměť.")));
     return;
   }
   DrawSlideList();
@@ -362,7 +364,7 @@ void StepHistory(bool back) {
   DropRun();
   if (!SetSlides(slides, position)) {
     back ? RedoStep(&slides, &position) : UndoStep(&slides, &position);
-    MessageBox(Utf8ToKamenicky("Na další snímek nestačí paměť."));
+    MessageBox(Utf8ToKamenicky(_("Na další snímek nestačí paměť.")));
     return;
   }
   DrawSlideList();
@@ -370,8 +372,8 @@ void StepHistory(bool back) {
 
 void Paste() {
   int result = PasteBeforeCurrent();
-  if (result == 1) MessageBox(Utf8ToKamenicky("Nejsou zkopírované žádné snímky:\rCtrl+C nebo Ctrl+X je vybere."));
-  if (result == 2) MessageBox(Utf8ToKamenicky("Na vložené snímky nestačí paměť."));
+  if (result == 1) MessageBox(Utf8ToKamenicky(_("Nejsou zkopírované žádné snímky:\rCtrl+C nebo Ctrl+X je vybere.")));
+  if (result == 2) MessageBox(Utf8ToKamenicky(_("Na vložené snímky nestačí paměť.")));
 }
 
 void ShowTopic(int16_t topic) {
@@ -499,7 +501,8 @@ void HandleEvent() {
   LeaveGraphics();
   if (!problem.empty()) {
     std::replace(problem.begin(), problem.end(), '\r', ' ');
-    ReportError("the window was closed on unsaved changes, and they cannot be kept in " + recovery + ": " + problem);
+    ReportError("the window was closed on unsaved changes, and they cannot be kept in " + recovery + ":");
+    ReportError(problem);
     DosExit(1);
   }
   ReportError("the window was closed on unsaved changes; they are kept in " + recovery +
@@ -512,14 +515,14 @@ void OfferRecovery() {
   const std::string recovery = RecoveryPath(editor.path);
   if (editor.readOnly || !DosFileExists(recovery)) return;
   uint16_t answer = AskQuestion(
-      Utf8ToKamenicky("Obnovení"),
-      Utf8ToKamenicky("Při zavření okna zůstaly neuložené změny\rv souboru ") + recovery +
-          Utf8ToKamenicky(".\rObnovit je? (Uloží se až klávesou F2.)"),
-      {Utf8ToKamenicky("~O~bnovit"), Utf8ToKamenicky("~Z~ahodit"), Utf8ToKamenicky("~N~echat")}, HelpSaveQuestion);
+      Utf8ToKamenicky(_("Obnovení")),
+      Utf8ToKamenicky(_("Při zavření okna zůstaly neuložené změny\rv souboru ")) + recovery +
+          Utf8ToKamenicky(_(".\rObnovit je? (Uloží se až klávesou F2.)")),
+      {Utf8ToKamenicky(_("~O~bnovit")), Utf8ToKamenicky(_("~Z~ahodit")), Utf8ToKamenicky(_("~N~echat"))}, HelpSaveQuestion);
   if (answer == CommandOk) {
     uint16_t error = LoadPresentation(recovery);
     if (error != 0) {
-      MessageBox(Utf8ToKamenicky("Obnovené změny nelze načíst."));
+      MessageBox(Utf8ToKamenicky(_("Obnovené změny nelze načíst.")));
       LoadPresentation(editor.path);
     }
     TheSlideListView->ShowList();
@@ -582,7 +585,7 @@ void RunEditor(const char* namedPresentation) {
   ResetPlayer();  // every module's defaults, the directories first
   AdapterKind adapter = DetectAdapter();
   if (adapter == AdapterKind::None) {
-    TextWriteLine("Minimalni pozadovany mod EGA, program ukoncen !");
+    TextWriteLine(_("Minimalni pozadovany mod EGA, program ukoncen !"));
     TextWriteLine();
     DosExit(1);
   }
@@ -645,8 +648,8 @@ void RunEditor(const char* namedPresentation) {
   } else if (HostPath(editor.path).empty() || access(HostPath(editor.path).c_str(), F_OK) == 0) {
     // An unknown drive, a folder or a device: nothing a save could replace.
     editor.loadFailed = true;
-    failure = Utf8ToKamenicky("Prezentaci nelze načíst:\r") + editor.path +
-              Utf8ToKamenicky("\rnení soubor (složka, zařízení nebo neznámá jednotka).");
+    failure = Utf8ToKamenicky(_("Prezentaci nelze načíst:\r")) + editor.path +
+              Utf8ToKamenicky(_("\rnení soubor (složka, zařízení nebo neznámá jednotka)."));
   }
   TheSlideListView->ShowList();
   editor.savedBytes = SlideBytes();
@@ -656,9 +659,9 @@ void RunEditor(const char* namedPresentation) {
   DrawScreen();
   if (lock == LockResult::HeldElsewhere) {
     uint16_t answer = AskQuestion(
-        Utf8ToKamenicky("Prezentace je otevřena"),
-        editor.path + Utf8ToKamenicky("\rprávě upravuje jiný editor.\rOtevřít ji jen pro čtení?"),
-        {Utf8ToKamenicky("~J~en číst"), Utf8ToKamenicky("~K~onec")}, HelpSaveQuestion);
+        Utf8ToKamenicky(_("Prezentace je otevřena")),
+        editor.path + Utf8ToKamenicky(_("\rprávě upravuje jiný editor.\rOtevřít ji jen pro čtení?")),
+        {Utf8ToKamenicky(_("~J~en číst")), Utf8ToKamenicky(_("~K~onec"))}, HelpSaveQuestion);
     if (answer != CommandOk) {
       FreeEverything();
       LeaveGraphics();

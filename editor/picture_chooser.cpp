@@ -10,6 +10,7 @@
 #include "editor/picture_preview.h"
 #include "platform/dos/codepage.h"
 #include "platform/dos/dos_file.h"
+#include "platform/dos/messages.h"
 #include "player/base/graphics_state.h"
 #include "player/display/bitmap_text.h"
 #include "player/display/drawing.h"
@@ -106,7 +107,7 @@ class FileList : public View {
 class PictureChooser : public Dialog {
  public:
   PictureChooser(const std::string& startFolder, const std::string& preparedFolder)
-      : Dialog(Rect{0, 0, 620, 330}, OptionCentred, Utf8ToKamenicky("Výběr obrázku")), photoFolder(preparedFolder) {
+      : Dialog(Rect{0, 0, 620, 330}, OptionCentred, Utf8ToKamenicky(_("Výběr obrázku"))), photoFolder(preparedFolder) {
     helpContext = HelpPictureChooser;
     list = new FileList(Rect{12, 52, 300, S16(52 + 4 + 14 * FileList::RowHeight())}, this);
     Insert(list);
@@ -126,7 +127,7 @@ class PictureChooser : public Dialog {
                        .helpContext = HelpBackButton,
                        .bounds = Rect{508, S16(list->Bounds().y2 - 28), 608, list->Bounds().y2},
                        .options = OptionSelectable | OptionTitle,
-                       .title = Utf8ToKamenicky("Zpět")}));
+                       .title = Utf8ToKamenicky(_("Zpět"))}));
     MakeCurrent(list);
     OpenFolder(startFolder);
   }
@@ -244,7 +245,7 @@ class PictureChooser : public Dialog {
     bool listed = false;
     std::vector<Entry> found = ListFolder(wanted, &listed);
     if (!listed && !folder.empty()) {
-      MessageBox(Utf8ToKamenicky("Složku nelze přečíst:\r") + wanted);
+      MessageBox(Utf8ToKamenicky(_("Složku nelze přečíst:\r")) + wanted);
       return;
     }
     if (!listed) {
@@ -283,12 +284,12 @@ class PictureChooser : public Dialog {
     shownPreview = PicturePreview{};
     photoReady = false;
     if (entries.empty()) {
-      facts = Utf8ToKamenicky("Ve složce nejsou\ržádné obrázky.");
+      facts = Utf8ToKamenicky(_("Ve složce nejsou\ržádné obrázky."));
       return;
     }
     const Entry& entry = entries[static_cast<size_t>(selected)];
     if (entry.folder) {
-      facts = Utf8ToKamenicky(entry.name == ".." ? "Nadřazená složka" : "Složka");
+      facts = Utf8ToKamenicky(entry.name == ".." ? _("Nadřazená složka") : _("Složka"));
       return;
     }
     if (!entry.photo) {
@@ -299,13 +300,13 @@ class PictureChooser : public Dialog {
     }
     int width = 0, height = 0;
     photoReady = PreparePhoto(HostPath(path), &photo, &width, &height);
-    std::string text = "Formát: " + PhotoFormatName(entry.name) + "\r";
+    std::string text = _("Formát: ") + PhotoFormatName(entry.name) + "\r";
     if (photoReady) {
-      text += std::to_string(width) + " x " + std::to_string(height) + " bodů\r\rVýběr ho připraví jako\rBMP " +
-              std::to_string(photo.width) + " x " + std::to_string(photo.height) + ", 16 barev.";
+      text += WithNumbers(_("%d x %d bodů"), {width, height}) + "\r\r" +
+              WithNumbers(_("Výběr ho připraví jako\rBMP %d x %d, 16 barev."), {photo.width, photo.height});
       shownPreview = PreviewOfPicture(photo);
     } else {
-      text += "\rNelze připravit:\rsoubor je poškozený\rnebo ho nelze přečíst";
+      text += _("\rNelze připravit:\rsoubor je poškozený\rnebo ho nelze přečíst");
     }
     facts = Utf8ToKamenicky(text);
   }
@@ -321,13 +322,13 @@ class PictureChooser : public Dialog {
     }
     if (entry.photo) return AcceptPhoto(entry);
     if (entry.name.size() > NameCapacity) {
-      MessageBox(Utf8ToKamenicky("Název souboru je delší než " + std::to_string(NameCapacity) +
-                                 " znaků,\rsnímek ho nepojme."));
+      MessageBox(Utf8ToKamenicky(WithNumbers(_("Název souboru je delší než %d znaků,\rsnímek ho nepojme."),
+                                             {static_cast<long>(NameCapacity)})));
       return false;
     }
     if (folder.size() > DirectoryCapacity) {
-      MessageBox(Utf8ToKamenicky("Cesta ke složce je delší než " + std::to_string(DirectoryCapacity) +
-                                 " znaků,\rsnímek ji nepojme."));
+      MessageBox(Utf8ToKamenicky(WithNumbers(_("Cesta ke složce je delší než %d znaků,\rsnímek ji nepojme."),
+                                             {static_cast<long>(DirectoryCapacity)})));
       return false;
     }
     chosenName = entry.name;
@@ -339,18 +340,18 @@ class PictureChooser : public Dialog {
   // picture chosen; false (after a message box) when it cannot be.
   bool AcceptPhoto(const Entry& entry) {
     if (!photoReady) {
-      MessageBox(Utf8ToKamenicky("Fotografii nelze připravit:\r") + entry.name);
+      MessageBox(Utf8ToKamenicky(_("Fotografii nelze připravit:\r")) + entry.name);
       return false;
     }
     if (photoFolder.size() > DirectoryCapacity) {
-      MessageBox(Utf8ToKamenicky("Cesta ke složce prezentace je delší než " + std::to_string(DirectoryCapacity) +
-                                 " znaků,\rsnímek ji nepojme."));
+      MessageBox(Utf8ToKamenicky(WithNumbers(_("Cesta ke složce prezentace je delší než %d znaků,\rsnímek ji nepojme."),
+                                             {static_cast<long>(DirectoryCapacity)})));
       return false;
     }
     std::string reason;
     std::string name = SavePreparedPhoto(photo, HostPath(folder + entry.name), HostPath(photoFolder), &reason);
     if (name.empty()) {
-      MessageBox(Utf8ToKamenicky("Připravený obrázek nelze zapsat do složky\r") + photoFolder + "\r" +
+      MessageBox(Utf8ToKamenicky(_("Připravený obrázek nelze zapsat do složky\r")) + photoFolder + "\r" +
                  Utf8ToKamenicky(reason));
       return false;
     }

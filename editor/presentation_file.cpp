@@ -9,6 +9,7 @@
 
 #include "platform/dos/codepage.h"
 #include "platform/dos/dos_file.h"
+#include "platform/dos/messages.h"
 #include "player/base/slide_list.h"
 
 namespace {
@@ -16,15 +17,15 @@ namespace {
 std::string Reason(const char* step, uint16_t error, bool unchanged) {
   std::string text;
   switch (error) {
-    case DosPathNotFound: text = "složka neexistuje"; break;
-    case DosAccessDenied: text = "přístup odepřen (složka jen pro čtení nebo chybí práva)"; break;
-    case DosTooManyFiles: text = "příliš mnoho otevřených souborů"; break;
-    case DosWriteFailed: text = "zápis selhal (plný disk?)"; break;
-    default: text = "chyba DOS " + std::to_string(error); break;
+    case DosPathNotFound: text = _("složka neexistuje"); break;
+    case DosAccessDenied: text = _("přístup odepřen (složka jen pro čtení nebo chybí práva)"); break;
+    case DosTooManyFiles: text = _("příliš mnoho otevřených souborů"); break;
+    case DosWriteFailed: text = _("zápis selhal (plný disk?)"); break;
+    default: text = _("chyba DOS ") + std::to_string(error); break;
   }
-  return Utf8ToKamenicky(std::string("Prezentaci nelze uložit:\r") + step + ": " + text + ".\r" +
-                         (unchanged ? "Původní soubor zůstal beze změny."
-                                    : "Soubor je přepsán jen zčásti; uložte znovu (F2)."));
+  return Utf8ToKamenicky(std::string(_("Prezentaci nelze uložit:\r")) + step + ": " + text + ".\r" +
+                         (unchanged ? _("Původní soubor zůstal beze změny.")
+                                    : _("Soubor je přepsán jen zčásti; uložte znovu (F2).")));
 }
 
 constexpr off_t MaxPresentationBytes = off_t{MaxSlideRecords} * SlideRecordSize;
@@ -63,10 +64,10 @@ std::string SavePresentation(const std::string& dosPath, bool ownFile) {
   DosReplaceStep failed = DosReplaceStep::Create;
   uint16_t error = DosReplaceFile(dosPath, SlideBytes(), &failed, ownFile);
   if (error == DosOk) return {};
-  const char* step = failed == DosReplaceStep::Create    ? "nový soubor nelze vytvořit"
-                     : failed == DosReplaceStep::Write   ? "zápis nového souboru"
-                     : failed == DosReplaceStep::Replace ? "nahrazení původního souboru"
-                                                         : "přepsání souboru na místě";
+  const char* step = failed == DosReplaceStep::Create    ? _("nový soubor nelze vytvořit")
+                     : failed == DosReplaceStep::Write   ? _("zápis nového souboru")
+                     : failed == DosReplaceStep::Replace ? _("nahrazení původního souboru")
+                                                         : _("přepsání souboru na místě");
   return Reason(step, error, failed != DosReplaceStep::PartlyRewritten);
 }
 

@@ -34,6 +34,7 @@ void StartFuzzMachine() {
   std::atexit(RemoveFolder);
   MutableMachine().drives = {{'C', "/"}, {'T', folder}};
   StartDosFiles();
+  SetDosFileSizeLimit(FuzzStoreFileLimit);
   StartMemory(500000);
   // The stores as a player's start-up opens them; the picture store holds
   // one full block and part of a second, so that fuzzed pictures cross blocks

@@ -8,6 +8,9 @@
 
 // The picture store's memory in the fuzz machine, in bytes.
 constexpr int32_t FuzzStoreCapacity = 70000;
+// The most its overflow file may hold: a larger picture's load meets a full
+// disk there, so that a picture of 32767 x 32767 pixels writes no gigabytes.
+constexpr uint32_t FuzzStoreFileLimit = 256 * 1024;
 
 // Starts the machine on the first call; later calls do nothing.
 void StartFuzzMachine();

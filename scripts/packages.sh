@@ -1,7 +1,7 @@
 # Sourced by the project's commands: makes sure the Debian packages the build
 # and the tests need are there. As root it installs what is missing; otherwise
 # it names the packages and stops.
-mrq_packages="cmake ninja-build g++ pkg-config libsdl2-dev libpng-dev libgtest-dev libbenchmark-dev \
+mrq_packages="cmake ninja-build g++ pkg-config gettext libsdl2-dev libpng-dev libgtest-dev libbenchmark-dev \
 python3 python3-pil tmux xvfb xauth xdotool clang libclang-rt-14-dev \
 libavformat-dev libavcodec-dev libswscale-dev libavutil-dev libimagequant-dev \
 xfonts-75dpi xfonts-100dpi xfonts-base ffmpeg strace \

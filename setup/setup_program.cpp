@@ -5,6 +5,7 @@
 #include "platform/devices/speaker.h"
 #include "platform/dos/dos_clock.h"
 #include "platform/dos/dos_file.h"
+#include "platform/dos/messages.h"
 #include "platform/dos/text_screen.h"
 
 namespace {
@@ -104,18 +105,23 @@ bool ReadCounter(int64_t* counter) {
   return true;
 }
 
+// The two answers of the question, in capitals; their first letters are
+// the keys that give them.
+const char* YesAnswer() { return _("ANO"); }
+const char* NoAnswer() { return _("NE"); }
+
 void ShowQuestion() {
   TextClearScreen();
   for (int line = 0; line < 5; ++line) TextWriteLine();
-  TextWriteLine(" Chces spustit hru ve VGA grafice ?");
+  TextWriteLine(_(" Chces spustit hru ve VGA grafice ?"));
   PauseMs(1000);
   TextWriteLine("           (   /  )");
   TextGotoXY(13, 7);
   TextSetAttribute(Blue);
-  TextWriteLine("ANO");
+  TextWriteLine(YesAnswer());
   TextGotoXY(17, 7);
   TextSetAttribute(Green);
-  TextWriteLine("NE");
+  TextWriteLine(NoAnswer());
   TextGotoXY(13, 8);
   TextSetAttribute(BlinkingMagenta);
   TextWriteLine("~");
@@ -124,15 +130,17 @@ void ShowQuestion() {
   TextWriteLine("~");
 }
 
-// True for yes (a or A), false for no (n or N); every other key is ignored.
+// True for yes (a or A: the first letter of the answer shown, so y or Y in
+// English), false for no (n or N); every other key is ignored.
 bool WaitForAnswer() {
+  const char yes = YesAnswer()[0], no = NoAnswer()[0];
   for (;;) {
     int character = TextReadKey();
     if (character == 0) {
       TextReadKey();  // the scan code of an extended key, which is no answer
-    } else if (character == 'a' || character == 'A') {
+    } else if (character == yes || character == (yes | 0x20)) {
       return true;
-    } else if (character == 'n' || character == 'N') {
+    } else if (character == no || character == (no | 0x20)) {
       return false;
     }
   }

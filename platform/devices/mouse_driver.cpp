@@ -35,6 +35,7 @@ struct MouseDriver {
   int heldReleaseX[3] = {}, heldReleaseY[3] = {};
   int minX = 0, maxX = 639, minY = 0, maxY = 199;
   int cursorCounter = -1;  // the cursor shows at 0; each hide takes one off
+  int counterAtPoll = -1;  // cursorCounter at the last service 3 call
   int hotX = 0, hotY = 0;
   uint16_t masks[32] = {};
   ButtonReleases releases[3];
@@ -79,6 +80,7 @@ int MouseReset() {
   driver.x = (driver.maxX + 1) / 2;
   driver.y = (driver.maxY + 1) / 2;
   driver.cursorCounter = -1;
+  driver.counterAtPoll = -1;
   driver.hotX = 0;
   driver.hotY = 0;
   std::copy(std::begin(DefaultCursorMasks), std::end(DefaultCursorMasks), driver.masks);
@@ -94,7 +96,10 @@ void MouseHideCursor() {
   if (driver.installed) --driver.cursorCounter;
 }
 
+bool MouseHiddenForDrawing() { return driver.installed && driver.cursorCounter < driver.counterAtPoll; }
+
 void MouseGetPosition(int* x, int* y, int* buttons) {
+  driver.counterAtPoll = driver.cursorCounter;
   NotePoll();
   // The held releases of presses an earlier call showed come first, so that
   // a program clearing the release data when it sees a press keeps them.

@@ -27,6 +27,11 @@ void MouseVerticalRange(int y1, int y2);                    // service 8
 // Service 9: hot spot and 32 words, the 16 screen-mask rows then the 16 cursor-mask rows.
 void MouseGraphicsCursor(int hotX, int hotY, const uint16_t masks[32]);
 
+// True while the program keeps the cursor hidden more deeply than it was at
+// its last service 3 call: a program that hides the cursor around its
+// drawing (as a toolkit does) is then halfway through a step.
+bool MouseHiddenForDrawing();
+
 // Host side: the pointer moved, a button went down or up (screen pixels).
 void HostMouseMove(int x, int y);
 void HostMouseButton(MouseButton button, bool down, int x, int y);

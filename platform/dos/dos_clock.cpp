@@ -47,6 +47,7 @@ struct Clock {
   bool screenWork = true;        // work since the last busy-wait step
   int64_t stalledPolls = 0;      // polls since the clock last moved
   int64_t stalledAtNs = -1;
+  int holding = 0;  // pauses and waits until a time under way (they may nest through the service)
 };
 
 Clock timer;
@@ -234,14 +235,22 @@ uint64_t EmulatedMs() { return static_cast<uint64_t>(NowNs() / NsPerMs); }
 
 uint64_t EmulatedUs() { return static_cast<uint64_t>(NowNs() / 1000); }
 
-void WaitUntilMs(uint64_t ms) { WaitUntilNs(static_cast<int64_t>(ms) * NsPerMs); }
+void WaitUntilMs(uint64_t ms) {
+  ++timer.holding;
+  WaitUntilNs(static_cast<int64_t>(ms) * NsPerMs);
+  --timer.holding;
+}
+
+bool ClockHolding() { return timer.holding > 0; }
 
 // Each pause ends at its own deadline, counted from the end of the work spent
 // before it; with the real clock the host's lateness and work are taken off
 // the next wait, so a run of pauses lasts the sum of its pauses.
 void PauseMs(uint32_t ms) {
   timer.idlePolls = 0;
+  ++timer.holding;
   WaitUntilNs(NowNs() + int64_t{ms} * NsPerMs);
+  --timer.holding;
 }
 
 void SpendNs(uint64_t ns) {

@@ -46,6 +46,9 @@ void WaitUntilMs(uint64_t ms);
 // so n pauses of 1 ms take n ms in all. The pause starts when the work spent
 // before it is done.
 void PauseMs(uint32_t ms);
+// True while a pause or a wait until a time is under way: the program holds
+// what it has drawn on purpose.
+bool ClockHolding();
 
 // The CPU spends ns on work that is slow on the hardware (a write to video
 // memory at its rate): the emulated time moves on by as much. With the real

@@ -35,6 +35,7 @@ struct FileState {
   std::map<char, std::vector<std::string>> currentDirectories;  // per drive, Kamenicky components
   std::vector<OpenFile> descriptors;  // handle - FirstHandle -> host file
   DosFault fault = DosFault::None;
+  uint32_t sizeLimit = 0;  // bytes a file may hold, 0 = no limit
 };
 
 FileState* files = nullptr;
@@ -360,9 +361,13 @@ uint16_t DosWrite(DosHandle handle, const void* buffer, uint32_t count, uint32_t
   if (Files().fault == DosFault::WriteFails || Files().fault == DosFault::DiskFull) {
     return count == 0 ? DosOk : DosWriteFailed;
   }
+  // Under the size limit only the bytes that fit are written.
+  const off_t limit = Files().sizeLimit;
+  const uint32_t fits =
+      limit == 0 ? count : static_cast<uint32_t>(std::clamp<off_t>(limit - file->position, 0, count));
   const auto* bytes = static_cast<const unsigned char*>(buffer);
-  while (total < count) {
-    ssize_t put = pwrite(file->descriptor, bytes + total, count - total, file->position);
+  while (total < fits) {
+    ssize_t put = pwrite(file->descriptor, bytes + total, fits - total, file->position);
     if (put < 0 && errno == EINTR) continue;
     if (put < 0 && errno == EBADF) return DosAccessDenied;
     if (put <= 0) return DosWriteFailed;
@@ -370,7 +375,7 @@ uint16_t DosWrite(DosHandle handle, const void* buffer, uint32_t count, uint32_t
     file->position += put;
     if (done != nullptr) *done = total;
   }
-  return DosOk;
+  return total < count ? DosWriteFailed : DosOk;
 }
 
 uint16_t DosTruncate(DosHandle handle) {
@@ -479,6 +484,8 @@ int64_t DosDiskFree(uint8_t drive) {
 }
 
 void SetDosFault(DosFault fault) { Files().fault = fault; }
+
+void SetDosFileSizeLimit(uint32_t bytes) { Files().sizeLimit = bytes; }
 
 void StartDosFiles() {
   FileState& state = Files();

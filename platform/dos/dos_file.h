@@ -100,6 +100,12 @@ int64_t DosDiskFree(uint8_t drive);
 enum class DosFault { None, CreateFails, WriteFails, DiskFull };
 void SetDosFault(DosFault fault);
 
+// Test seam: a write that would make a file longer than bytes writes the
+// part that fits and gives DosWriteFailed, as a full disk does; 0 (the
+// start-up value) sets no limit. It keeps the overflow file of a huge
+// picture small where many loads must run quickly (the fuzz targets).
+void SetDosFileSizeLimit(uint32_t bytes);
+
 // Start-up step: drives from the machine settings, the current directory
 // from the host's (in DOS form; C:\\ when the host's has no DOS form).
 void StartDosFiles();

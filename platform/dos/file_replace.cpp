@@ -1,7 +1,6 @@
 #include "platform/dos/file_replace.h"
 
 #include <fcntl.h>
-#include <linux/falloc.h>
 #include <unistd.h>
 
 #include <cerrno>

@@ -182,12 +182,17 @@ void ServiceDisplay() {
   if (display.serving) return;
   display.serving = true;
   HandleWindowEvents();
-  const uint64_t now = EmulatedMs();
-  ScriptEvent snapshot;
-  while (TakeDueSnapshot(now, &snapshot)) WriteSnapshot(snapshot.path);
-  if (display.open) {
-    ObserveFrames(now, false);
-    PresentWhenDue(now);
+  // Snapshots and frames show whole steps: while the program draws with the
+  // mouse cursor hidden (and is not holding a pause) they wait for the end
+  // of its drawing.
+  if (!MouseHiddenForDrawing() || ClockHolding()) {
+    const uint64_t now = EmulatedMs();
+    ScriptEvent snapshot;
+    while (TakeDueSnapshot(now, &snapshot)) WriteSnapshot(snapshot.path);
+    if (display.open) {
+      ObserveFrames(now, false);
+      PresentWhenDue(now);
+    }
   }
   display.serving = false;
 }

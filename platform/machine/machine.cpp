@@ -8,6 +8,7 @@
 #include "platform/dos/dos_process.h"
 #include "platform/dos/machine_config.h"
 #include "platform/dos/memory_arena.h"
+#include "platform/dos/messages.h"
 #include "platform/dos/run_folder.h"
 #include "platform/dos/script.h"
 #include "platform/dos/text_screen.h"
@@ -17,6 +18,7 @@
 void StartMachine(int argc, char** argv) {
   LoadMachineConfig();
   StartDosProcess(argc, argv);
+  StartMessages();
   StartScript();
   StartMemory(Machine().memoryBytes);
   StartDosFiles();

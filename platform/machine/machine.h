@@ -3,7 +3,7 @@
 #pragma once
 
 // Reads the machine settings (exit 2 on a bad value), then starts the DOS
-// process, memory, files, clock, script, speaker, keyboard and mouse, and
+// process, the messages' language, memory, files, clock, script, speaker, keyboard and mouse, and
 // prepares the display (no graphics mode yet).
 void StartMachine(int argc, char** argv);
 

@@ -7,6 +7,7 @@
 #include "platform/dos/dos_process.h"
 #include "platform/dos/file_lock.h"
 #include "platform/dos/memory_arena.h"
+#include "platform/dos/messages.h"
 #include "platform/dos/text_screen.h"
 #include "platform/graphics/graphics.h"
 #include "player/base/directories.h"
@@ -34,9 +35,9 @@ constexpr int32_t MemoryReserve = 100000;
 
 const char* EndMessage(int kind) {
   switch (kind) {
-    case EndNoGraphicsDriver: return "Graficky ovladac standardu VGA nenalezen - program ukoncen";
-    case EndNotEnoughMemory: return "Ke spusteni programu MRQ neni dostatek pameti !";
-    case EndBadPresentation: return "Nekorektni datovy soubor prezentace !";
+    case EndNoGraphicsDriver: return _("Graficky ovladac standardu VGA nenalezen - program ukoncen");
+    case EndNotEnoughMemory: return _("Ke spusteni programu MRQ neni dostatek pameti !");
+    case EndBadPresentation: return _("Nekorektni datovy soubor prezentace !");
     default: return "";
   }
 }
@@ -136,15 +137,15 @@ void ExitWithMessage(int kind) {
   LeaveGraphics();
   TextSetAttribute(0x07);  // light grey on black
   TextWriteLine();
-  TextWriteLine("MRQ 1.0 - samostatny prezentacny modul");
-  TextWriteLine("Prehravac prezentaci na emulovanem PC");
+  TextWriteLine(_("MRQ 1.0 - samostatny prezentacny modul"));
+  TextWriteLine(_("Prehravac prezentaci na emulovanem PC"));
   TextWriteLine();
   TextWriteLine(EndMessage(kind));
   if (kind == EndBadPresentation) {
     TextWriteLine();
-    TextWriteLine("Priklad: MRQ prez1.mrq c");
-    TextWriteLine("prez1.mrq - datovy soubor prezentace");
-    TextWriteLine("c         - prezentace se ma spoustet cyklicky (nepovinny parametr)");
+    TextWriteLine(_("Priklad: MRQ prez1.mrq c"));
+    TextWriteLine(_("prez1.mrq - datovy soubor prezentace"));
+    TextWriteLine(_("c         - prezentace se ma spoustet cyklicky (nepovinny parametr)"));
   }
   TextWriteLine();
   DosExit(0);
@@ -184,7 +185,7 @@ void RunPlayer() {
 
   AdapterKind adapter = DetectAdapter();
   if (adapter == AdapterKind::None) {
-    TextWriteLine("Minimalni pozadovany mod EGA, program ukoncen !");
+    TextWriteLine(_("Minimalni pozadovany mod EGA, program ukoncen !"));
     TextWriteLine();
     DosExit(1);
   }

@@ -1,5 +1,7 @@
 #include "player/display/bitmap_text.h"
 
+#include <algorithm>
+
 #include "platform/dos/dos_file.h"
 #include "platform/dos/memory_arena.h"
 #include "platform/video/vga_ports.h"
@@ -38,6 +40,7 @@ struct BitmapFont {
 };
 
 BitmapFont text;
+GlyphObserver glyphObserver = nullptr;
 
 void SetGraphicsRegister(uint8_t index, uint8_t value) {
   VgaOutPort(PortGraphicsIndex, index);
@@ -82,22 +85,41 @@ void WriteMasked(uint16_t offset, uint8_t mask, uint8_t colour) {
   VgaWriteMemory(offset, colour);
 }
 
-void WriteAcross(uint16_t offset, uint8_t bits, int shift, uint8_t colour) {
-  WriteMasked(offset, static_cast<uint8_t>(bits >> shift), colour);
-  if (shift != 0) WriteMasked(static_cast<uint16_t>(offset + 1), static_cast<uint8_t>(bits << (8 - shift)), colour);
+// Writes a glyph byte that starts shift pixels into the byte at offset; only
+// the pixels in keep (of that byte) and keepNext (of the next) are written.
+void WriteAcross(uint16_t offset, uint8_t bits, int shift, uint8_t colour, uint8_t keep, uint8_t keepNext) {
+  WriteMasked(offset, static_cast<uint8_t>((bits >> shift) & keep), colour);
+  if (shift != 0) {
+    WriteMasked(static_cast<uint16_t>(offset + 1), static_cast<uint8_t>((bits << (8 - shift)) & keepNext), colour);
+  }
 }
 
-// Draws glyph c with its top-left corner at (x, y), relative to the viewport.
+// The pixels of screen byte column byteX (leftmost in the most significant
+// bit) that lie between x1 and x2.
+uint8_t PixelsBetween(int byteX, int x1, int x2) {
+  uint8_t mask = 0;
+  for (int i = 0; i < 8; ++i) {
+    int x = 8 * byteX + i;
+    if (x >= x1 && x <= x2) mask = static_cast<uint8_t>(mask | (0x80 >> i));
+  }
+  return mask;
+}
+
+// Draws glyph c with its top-left corner at (x, y), relative to the
+// viewport. Only its pixels inside the viewport are drawn, so that a text
+// never leaves the view it belongs to nor wraps round the screen.
 void DrawGlyph(uint8_t c, int16_t x, int16_t y) {
   if (c == Space && !text.opaque) return;
   if (!LoadCurrentFont()) return;
-  // Screen coordinates in 16 bits, video memory offsets wrapping at 64 KiB
-  // as the segment does.
-  int16_t sx = static_cast<int16_t>(x + Graphics.viewportX1);
-  int16_t sy = static_cast<int16_t>(y + Graphics.viewportY1);
-  int shift = sx & 7;
+  const int clipX1 = std::max<int>(0, Graphics.viewportX1), clipX2 = std::min<int>(Graphics.largestX, Graphics.viewportX2);
+  const int clipY1 = std::max<int>(0, Graphics.viewportY1), clipY2 = std::min<int>(Graphics.largestY, Graphics.viewportY2);
+  const int sx = x + Graphics.viewportX1;
+  const int sy = y + Graphics.viewportY1;
+  if (glyphObserver != nullptr) glyphObserver(c, sx, sy, text.advance[c], text.height);
+  const int shift = sx & 7;
   uint8_t advance = text.advance[c];
   const uint8_t* glyph = text.glyphs + uint32_t{c} * text.height * text.widthBytes;
+  if (sx > clipX2 || sx + 8 * text.widthBytes + 8 <= clipX1 || sy > clipY2 || sy + text.height <= clipY1) return;
 
   // Interrupts need not be held off here: the emulated mouse cursor is an
   // overlay of the display that never programs the controller or touches
@@ -106,16 +128,23 @@ void DrawGlyph(uint8_t c, int16_t x, int16_t y) {
   SetGraphicsRegister(GraphicsFunction, 0);
   SetGraphicsRegister(GraphicsDontCare, 0);
   for (int column = 0; column < text.widthBytes; ++column) {
-    // The byte of the column's first pixel, rounding down for negative x.
-    uint16_t offset = static_cast<uint16_t>(sy * 80 + ((sx + 8 * column) >> 3));
+    // The byte column of the column's first pixel, rounding down for negative x.
+    const int byteX = (sx + 8 * column) >> 3;
+    const uint8_t keep = PixelsBetween(byteX, clipX1, clipX2);
+    const uint8_t keepNext = PixelsBetween(byteX + 1, clipX1, clipX2);
+    if (keep == 0 && keepNext == 0) continue;
     // The background covers the pixels of the advance that fall in this column.
     int covered = advance - 8 * column;
     uint8_t background = covered <= 0 ? 0 : covered >= 8 ? 0xFF : static_cast<uint8_t>(0xFF00 >> covered);
     for (int row = 0; row < text.height; ++row) {
+      const int screenY = sy + row;
+      if (screenY < clipY1 || screenY > clipY2) continue;
+      const uint16_t offset = static_cast<uint16_t>(screenY * 80 + byteX);
       uint8_t bits = glyph[column * text.height + row];
-      WriteAcross(offset, bits, shift, Graphics.colour);
-      if (text.opaque) WriteAcross(offset, static_cast<uint8_t>(background & ~bits), shift, text.backgroundColour);
-      offset = static_cast<uint16_t>(offset + 80);
+      WriteAcross(offset, bits, shift, Graphics.colour, keep, keepNext);
+      if (text.opaque) {
+        WriteAcross(offset, static_cast<uint8_t>(background & ~bits), shift, text.backgroundColour, keep, keepNext);
+      }
     }
   }
   SetGraphicsRegister(GraphicsBitMask, 0xFF);
@@ -241,3 +270,5 @@ void DrawCharAtPen(uint8_t c) {
   ShowMouse();
   Graphics.penX = static_cast<int16_t>(Graphics.penX + text.advance[c]);
 }
+
+void SetGlyphObserver(GlyphObserver observer) { glyphObserver = observer; }

@@ -59,8 +59,15 @@ void SetTextBackground(uint8_t colour, bool opaque);
 uint16_t TextWidth(std::string_view text);
 // Draws the text at (x, y), relative to the viewport, justified by the text
 // alignment mirrors (horizontal 1 centre, 2 right; vertical 0 bottom,
-// 1 centre, 2 top), in the colour mirror.
+// 1 centre, 2 top), in the colour mirror. Glyphs are clipped to the viewport.
 void DrawText(std::string_view text, int16_t x, int16_t y);
 // Draws one character at the pen, justified vertically only, and moves pen x
 // by its advance.
 void DrawCharAtPen(uint8_t c);
+
+// For tests that measure texts in their places: called for every glyph that
+// is drawn (spaces in transparent mode are not), with its character, the
+// screen position of its top left corner before clipping, its advance and
+// the font height; null for none.
+using GlyphObserver = void (*)(uint8_t c, int x, int y, uint8_t advance, uint8_t height);
+void SetGlyphObserver(GlyphObserver observer);

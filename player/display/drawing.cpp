@@ -59,6 +59,10 @@ int EnterGraphics(AdapterKind adapter) {
   int result = InitGraph(adapter == AdapterKind::Ega ? GraphDriver::Ega : GraphDriver::Vga);
   Graphics.largestX = static_cast<int16_t>(GetMaxX());
   Graphics.largestY = static_cast<int16_t>(GetMaxY());
+  // The mode starts with the whole screen as the viewport.
+  Graphics.viewportX1 = Graphics.viewportY1 = 0;
+  Graphics.viewportX2 = Graphics.largestX;
+  Graphics.viewportY2 = Graphics.largestY;
   return result;
 }
 

@@ -136,6 +136,7 @@ void PollMouse(uint8_t* buttons, bool* isDouble, Point* position) {
     if (*buttons != 0) {
       MouseState.held = 1;
       MouseState.heldButton = *buttons;
+      ++MouseState.presses;
       uint16_t now = ClockHundredths();
       if (MouseState.previousButton == MouseState.heldButton &&
           std::abs(now - MouseState.lastPressTime) < DoubleClickTime &&

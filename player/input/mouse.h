@@ -23,6 +23,7 @@ struct MouseStateRecord {
   int16_t x = 0, y = 0;        // last known position
   uint8_t held = 0;            // a button press is being tracked
   uint8_t heldButton = 255;    // 1 left, 2 right, 4 middle
+  uint16_t presses = 0;        // counts the presses, so that a held one is told from a new one
   uint8_t previousButton = 255;
   uint16_t lastPressTime = 0;  // seconds * 100 + hundredths of the previous press
   CursorShape cursorShape;     // the shape loaded into the driver

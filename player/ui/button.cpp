@@ -5,6 +5,7 @@
 #include "platform/dos/codepage.h"
 #include "platform/dos/dos_clock.h"
 #include "platform/dos/memory_arena.h"
+#include "platform/dos/messages.h"
 #include "platform/dos/text_screen.h"
 #include "platform/graphics/graphics.h"
 #include "player/display/bitmap_text.h"
@@ -17,6 +18,7 @@
 #include "player/input/key_codes.h"
 #include "player/input/mouse.h"
 #include "player/ui/layout.h"
+#include "player/ui/press_repeat.h"
 #include "player/ui/view_drawing.h"
 
 namespace {
@@ -120,6 +122,9 @@ void Button::HandleEvent() {
 }
 
 void Button::HandleMouse() {
+  // A button that fires on the press fires once for it and, while it is
+  // held, again only as the repeat comes due.
+  if (HasOption(OptionFireOnPress) && !PressStepDue()) return;
   if (!HasOption(OptionFireOnPress)) {
     if (!pressed) DrawPressed();
     do {
@@ -176,5 +181,5 @@ void InsertOkAndBackButtons(Window& window, const Rect& okBounds, const Rect& ba
                             .helpContext = HelpBackButton,
                             .bounds = backBounds,
                             .options = OptionSelectable | OptionTitle,
-                            .title = Utf8ToKamenicky("Zpět")}));
+                            .title = Utf8ToKamenicky(_("Zpět"))}));
 }

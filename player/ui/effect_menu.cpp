@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/dos/codepage.h"
+#include "platform/dos/messages.h"
 #include "platform/graphics/graphics.h"
 #include "player/base/graphics_state.h"
 #include "player/display/rect.h"
@@ -25,11 +26,12 @@ Rect MenuBounds(int kind) {
   return r;
 }
 
-const char* MenuTitle(int kind) { return kind == DrawKind ? "Nabídka efektů vykreslení" : "Nabídka efektů smazání"; }
+const char* MenuTitle(int kind) { return kind == DrawKind ? _("Nabídka efektů vykreslení") : _("Nabídka efektů smazání"); }
 
 }  // namespace
 
 EffectMenu::EffectMenu(int kind) : Dialog(MenuBounds(kind), 0, Utf8ToKamenicky(MenuTitle(kind))) {
+  helpContext = HelpEffectMenu;
   int16_t n = kind == DrawKind ? 12 : 13;
   ItemNode* items = nullptr;
   for (int16_t i = n; i >= 1; --i) items = NewItem(EffectMenuItem(static_cast<uint16_t>(i), kind), items);
@@ -48,6 +50,6 @@ EffectMenu::EffectMenu(int kind) : Dialog(MenuBounds(kind), 0, Utf8ToKamenicky(M
 
   // The label's bounds span a line of text centred on its row, so that a
   // click anywhere on its letters reaches it.
-  Insert(new Label(Rect{15, S16(45 - fh / 2), 15, S16(45 + fh / 2)}, Utf8ToKamenicky("Nabíd~k~a:"), group));
+  Insert(new Label(Rect{15, S16(45 - fh / 2), 15, S16(45 + fh / 2)}, Utf8ToKamenicky(_("Nabíd~k~a:")), group));
   InsertOkAndBackButtons(*this, Rect{165, 55, 235, 83}, Rect{165, 100, 235, 128});
 }

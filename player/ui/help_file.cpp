@@ -1,6 +1,7 @@
 #include "player/ui/help_file.h"
 
 #include "platform/dos/dos_file.h"
+#include "platform/dos/messages.h"
 #include "player/base/directories.h"
 
 namespace {
@@ -144,6 +145,10 @@ uint8_t ReadHelpTopicFrom(const std::string& indexPath, const std::string& textP
   return result;
 }
 
+std::string HelpFolder() {
+  return CurrentMessageLanguage() == MessageLanguage::English ? ProgramDirectory + "en\\" : ProgramDirectory;
+}
+
 uint8_t ReadHelpTopic(int16_t topic, HelpTopic* out) {
-  return ReadHelpTopicFrom(ProgramDirectory + HelpIndexFileName, ProgramDirectory + HelpTextFileName, topic, out);
+  return ReadHelpTopicFrom(HelpFolder() + HelpIndexFileName, HelpFolder() + HelpTextFileName, topic, out);
 }

@@ -12,6 +12,10 @@
 inline constexpr const char* HelpIndexFileName = "mrqhelp.ix";
 inline constexpr const char* HelpTextFileName = "mrqhelp.hlp";
 
+// The folder of the help files in the language of the messages: the
+// program directory for the Czech topics, its folder en\ for the English.
+std::string HelpFolder();
+
 // The index is a sequence of 17-byte records without a header; record k
 // describes topic k + 1. Little-endian: block size (2, unsigned), block
 // offset in the text file (4), 8 bytes of our own (written as zeros), then

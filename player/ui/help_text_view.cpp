@@ -52,22 +52,32 @@ int16_t HelpTextView::LineCount() const { return topic == nullptr ? 0 : S16(topi
 
 void HelpTextView::DrawRows(int firstRow, int lastRow, int above, int below) const {
   if (topic == nullptr) return;
+  // The topic is drawn with the view as the viewport, so that nothing a help
+  // file places leaves the view; positions stay those of the window.
+  Rect window;
+  GetViewportRect(window);
+  SetViewportRect(Rect{S16(window.x1 + bounds.x1), S16(window.y1 + bounds.y1), S16(window.x1 + bounds.x2),
+                       S16(window.y1 + bounds.y2)});
+  const int16_t dx = bounds.x1, dy = bounds.y1;
   const int shift = HelpLinePitch * topLine;
   SetDrawColour(FrameColour);
   SetTextAlign(LeftText, TopText);
   SelectFont(HelpTextFont);
   for (const PlacedText& placed : topic->placedTexts) {
     int y = placed.y - shift;
-    if (y > above && y < below) DrawText(placed.text, placed.x, S16(y));
+    if (y > above && y < below) DrawText(placed.text, S16(placed.x - dx), S16(y - dy));
   }
   SelectFont(HelpLineFont);
   for (int row = firstRow; row <= lastRow && topLine + row < LineCount(); ++row) {
-    DrawText(topic->lines[static_cast<size_t>(topLine + row)], HelpLineX, S16(RowY(row)));
+    DrawText(topic->lines[static_cast<size_t>(topLine + row)], S16(HelpLineX - dx), S16(RowY(row) - dy));
   }
   for (const HelpLink& link : topic->links) {
     int y1 = link.y1 - shift;
-    if (y1 > above && y1 < below) DrawLine(link.x1, S16(y1 + HelpLinkHeight), link.x2, S16(link.y2 - shift));
+    if (y1 > above && y1 < below) {
+      DrawLine(S16(link.x1 - dx), S16(y1 + HelpLinkHeight - dy), S16(link.x2 - dx), S16(link.y2 - shift - dy));
+    }
   }
+  SetViewportRect(window);
 }
 
 void HelpTextView::Draw() {

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "platform/dos/codepage.h"
+#include "platform/dos/messages.h"
 #include "player/base/directories.h"
 #include "player/base/graphics_state.h"
 #include "player/display/drawing.h"
@@ -15,6 +16,7 @@
 #include "player/ui/button.h"
 #include "player/ui/help_history.h"
 #include "player/ui/message_box.h"
+#include "player/ui/press_repeat.h"
 
 namespace {
 
@@ -39,11 +41,11 @@ int16_t S16(int value) { return static_cast<int16_t>(value); }
 std::string ReadFailureText(uint8_t result) {
   switch (result) {
     case HelpFilesMissing:
-      return "Soubory s nápovědou nenalezeny !!";
+      return _("Soubory s nápovědou nenalezeny !!");
     case HelpNoMemory:
-      return "Pro nápovědu není dost paměti !!";
+      return _("Pro nápovědu není dost paměti !!");
     default:
-      return "Soubory s nápovědou jsou poškozeny !!";
+      return _("Soubory s nápovědou jsou poškozeny !!");
   }
 }
 
@@ -56,8 +58,8 @@ Button* TopicButton(uint16_t command, const Rect& r, const char* title) {
                      .title = Utf8ToKamenicky(title)});
 }
 
-// Presses and held buttons scroll in the strips; releases do not, so that
-// one click moves the text once.
+// Presses and held buttons scroll in the strips; releases do not. A press
+// scrolls once and a held button again only as its repeat comes due.
 bool StripAction(uint8_t action) {
   return action == MouseLeftDown || action == MouseLeftDouble || action == MouseRightDown || action == MouseRightDouble;
 }
@@ -76,23 +78,23 @@ int16_t TextBottom(int16_t height) {
 }  // namespace
 
 HelpWindow::HelpWindow(int16_t topicNumber, int16_t line)
-    : Dialog(Rect{0, 0, WindowWidth, FittedHeight()}, OptionCentred, Utf8ToKamenicky("Nápověda")) {
+    : Dialog(Rect{0, 0, WindowWidth, FittedHeight()}, OptionCentred, Utf8ToKamenicky(_("Nápověda"))) {
   const int16_t height = FittedHeight(), textBottom = TextBottom(height);
   upStrip = Rect{2, 41, 332, TextTop};
   downStrip = Rect{2, S16(textBottom + 1), 332, S16(height - 1)};
   Insert(new Panel(Rect{2, 20, 332, 40}));
   scrollBar = new ScrollBar(Rect{302, 41, 332, S16(height - 2)}, OptionVerticalBar | OptionReportWhileDragging);
   Insert(scrollBar);
-  Insert(TopicButton(CommandHelpContents, Rect{2, 20, 69, 40}, "Obsah"));
-  Insert(TopicButton(CommandHelpUsage, Rect{69, 20, 140, 40}, "Použití"));
+  Insert(TopicButton(CommandHelpContents, Rect{2, 20, 69, 40}, _("Obsah")));
+  Insert(TopicButton(CommandHelpUsage, Rect{69, 20, 140, 40}, _("Použití")));
   Insert(TopicButton(CommandHelpBack, Rect{140, 20, 207, 40}, "<<"));
   // The text ends where the scroll bar begins, so that filling its rows
   // never paints over the bar when the bar is wider than the room beside it.
   textView = new HelpTextView(Rect{2, TextTop, std::min<int16_t>(315, S16(scrollBar->Bounds().x1 - 1)), textBottom});
   Insert(textView);
   MakeCurrent(textView);
-  indexPath = ProgramDirectory + HelpIndexFileName;
-  textPath = ProgramDirectory + HelpTextFileName;
+  indexPath = HelpFolder() + HelpIndexFileName;
+  textPath = HelpFolder() + HelpTextFileName;
   topic = topicNumber;
   topicShown = LoadTopic(topicNumber, line);
 }
@@ -157,8 +159,10 @@ void HelpWindow::HandleEvent() {
 
   if (InputEvent.kind == EventMouse && StripAction(InputEvent.mouseAction) &&
       (MouseInside(downStrip) || MouseInside(upStrip))) {
-    textView->ScrollText(MouseInside(downStrip) ? StripLines : S16(-StripLines));
-    MoveThumb();
+    if (PressStepDue()) {
+      textView->ScrollText(MouseInside(downStrip) ? StripLines : S16(-StripLines));
+      MoveThumb();
+    }
     ClearEvent(InputEvent);
   } else if (InputEvent.kind == EventKey && InputEvent.key == KeyTab) {
     textView->HandleEvent();

@@ -4,6 +4,7 @@
 #include "player/display/bitmap_text.h"
 #include "player/display/drawing.h"
 #include "player/ui/button.h"
+#include "player/ui/press_repeat.h"
 #include "player/ui/view.h"
 
 uint8_t BevelWidth = 0;
@@ -22,6 +23,7 @@ void ResetToolkit() {
   ListLeft = 0;
   SetHelpViewer(HelpViewer{});
   SetButtonIcons(nullptr);
+  ResetPressRepeat();
 }
 
 void UseDialogLayout() {

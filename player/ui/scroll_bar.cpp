@@ -7,6 +7,7 @@
 #include "player/input/events.h"
 #include "player/input/mouse.h"
 #include "player/ui/layout.h"
+#include "player/ui/press_repeat.h"
 #include "player/ui/view_drawing.h"
 
 namespace {
@@ -151,6 +152,13 @@ void ScrollBar::Draw() {
     FillRectColour(Owner() != nullptr ? Owner()->BackgroundColour() : FaceColour, bounds);
     return;
   }
+  DrawBody();
+  const Rect& t = thumb.Bounds();
+  if (background != nullptr) GetImage(t.x1, t.y1, t.x2, t.y2, background);
+  thumb.Draw();
+}
+
+void ScrollBar::DrawBody() {
   FillRectColour(FaceColour, bounds);
   SetDrawColour(FrameColour);
   FrameRect(bounds);
@@ -165,9 +173,6 @@ void ScrollBar::Draw() {
   FrameRect(track);
   firstArrow.Draw();
   secondArrow.Draw();
-  const Rect& t = thumb.Bounds();
-  if (background != nullptr) GetImage(t.x1, t.y1, t.x2, t.y2, background);
-  thumb.Draw();
 }
 
 void ScrollBar::StartDrag() {
@@ -228,8 +233,10 @@ int16_t ScrollBar::ChangeValue(int16_t change) {
     change = S16(-value);
     value = 0;
   } else {
-    thumbOffset = trackLength;
-    thumbOffsetReal = Real6::FromInt(trackLength);
+    // The end of the track, or its start when there is nothing to scroll
+    // (maximum 0), where the value leaves the thumb.
+    thumbOffset = maximum > 0 ? trackLength : 0;
+    thumbOffsetReal = Real6::FromInt(thumbOffset);
     change = S16(maximum - value);
     value = maximum;
   }
@@ -264,7 +271,13 @@ int16_t ScrollBar::MoveThumb(int16_t drag, bool released) {
 void ScrollBar::RedrawThumb() {
   HideMouse();
   const Rect& t = thumb.Bounds();
-  if (background != nullptr) PutImage(t.x1, t.y1, background, CopyPut);
+  // Without the saved background (no memory for it) the bar is drawn again
+  // under the thumb's old place.
+  if (background != nullptr) {
+    PutImage(t.x1, t.y1, background, CopyPut);
+  } else {
+    DrawBody();
+  }
   PlaceThumb();
   if (dragging) {
     SunkenFace(thumb.Bounds());
@@ -288,8 +301,11 @@ void ScrollBar::HandleEvent() {
     int16_t along = Vertical() ? InputEvent.y : InputEvent.x;
     int16_t grabAlong = Vertical() ? grabY : grabX;
     if (action == MouseLeftDown && !dragging && MouseInside(thumb.Bounds())) {
-      StartDrag();
-      redraw = true;
+      // With nothing to scroll (maximum 0) the thumb stays where value 0 has it.
+      if (maximum > 0) {
+        StartDrag();
+        redraw = true;
+      }
     } else if (dragging && action == MouseLeftDown && (InputEvent.x != grabX || InputEvent.y != grabY)) {
       drag = S16(along - grabAlong);
       grabX = InputEvent.x;
@@ -307,13 +323,12 @@ void ScrollBar::HandleEvent() {
     } else if (!dragging) {
       firstArrow.HandleEvent();
       secondArrow.HandleEvent();
+      // A page area pages once for the press and, while the button is held
+      // over it, again as the repeat comes due; the thumb moving under the
+      // pointer ends the paging.
       for (const PageArea& page : pageAreas) {
-        // Only a press waits for its release: a stray release must not wait
-        // for the next click.
-        if (InputEvent.kind != EventMouse || InputEvent.mouseAction == MouseLeftUp || !MouseInside(page.area)) continue;
-        do {
-          GetEvent();
-        } while (InputEvent.mouseAction != MouseLeftUp);
+        if (InputEvent.kind != EventMouse || action != MouseLeftDown || !MouseInside(page.area)) continue;
+        if (!PressStepDue()) continue;
         InputEvent.kind = EventCommand;
         InputEvent.command = page.command;
       }

@@ -23,7 +23,8 @@ class ScrollBar : public View {
   ~ScrollBar() override;  // frees the background image
 
   // Sets maximum, value and page step and repositions the thumb, without
-  // drawing. A maximum of 0 gives a scale of 0: the thumb stays at the start.
+  // drawing. A maximum of 0 gives a scale of 0: the thumb stays at the start,
+  // whatever the arrows, the page areas or a drag on the thumb ask.
   void SetParams(int16_t newMaximum, int16_t newValue, int16_t newPageStep);
 
   void Draw() override;
@@ -62,6 +63,9 @@ class ScrollBar : public View {
   // the release), else 0.
   int16_t MoveThumb(int16_t drag, bool released);
   void RedrawThumb();
+  // The bar without its thumb: face, outline, the light track with its
+  // outline, and the arrows over its ends.
+  void DrawBody();
 
   Button firstArrow;
   Button secondArrow;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/dos/codepage.h"
+#include "platform/dos/messages.h"
 #include "platform/graphics/graphics.h"
 #include "player/base/graphics_state.h"
 #include "player/display/bitmap_text.h"
@@ -14,6 +15,7 @@
 #include "player/input/events.h"
 #include "player/input/key_codes.h"
 #include "player/input/mouse.h"
+#include "player/ui/beep.h"
 #include "player/ui/effect_menu.h"
 #include "player/ui/effect_names.h"
 #include "player/ui/layout.h"
@@ -43,7 +45,7 @@ namespace {
 int16_t S16(int value) { return static_cast<int16_t>(value); }
 
 // The titles of the number column and of columns 1 to 5.
-const char* const ColumnTitles[6] = {"č.", "obrázek", "zn.", "vykreslení", "čas", "smazání"};
+const char* const ColumnTitles[6] = {N_("č."), N_("obrázek"), N_("zn."), N_("vykreslení"), N_("čas"), N_("smazání")};
 
 Rect ViewBounds() { return Rect{S16(ListLeft + 2), 21, Graphics.largestX, S16(Graphics.largestY - 21)}; }
 
@@ -117,6 +119,7 @@ SlideListView::SlideListView() : Window(ViewBounds()) {
 }
 
 void SlideListView::ShowList() {
+  typedTime.clear();
   count = SlideCount();
   visibleRows = count < 21 ? count : TableRows;
   currentIndex = 1;
@@ -223,7 +226,7 @@ void SlideListView::Draw() {
 
   SetTextAlign(LeftText, TopText);
   for (int16_t column = 0; column <= EraseEffectColumn; ++column) {
-    DrawText(Utf8ToKamenicky(ColumnTitles[column]), ColumnSpans[column].titleX, TitleY);
+    DrawText(Utf8ToKamenicky(_(ColumnTitles[column])), ColumnSpans[column].titleX, TitleY);
   }
   DrawRows();
   DrawChildren();
@@ -369,7 +372,49 @@ void SlideListView::HandleMouse() {
   ClearEvent(InputEvent);
 }
 
+bool SlideListView::TypeTime() {
+  if (currentColumn != TimeColumn || currentNode == nullptr || SlideName(currentNode->record).empty()) return false;
+  const int16_t key = InputEvent.key;
+  if (key >= '0' && key <= '9') {
+    if (typedTime.size() < 3) {
+      typedTime += static_cast<char>(key);
+      ShowEditedCell(TimeColumn, typedTime);
+    } else {
+      Beep(BeepRefusal);
+    }
+    return true;
+  }
+  if (typedTime.empty()) return false;
+  if (key == KeyBackspace) {
+    typedTime.pop_back();
+    ShowEditedCell(TimeColumn, typedTime.empty() ? TimeText(currentNode->record.time) : typedTime);
+    return true;
+  }
+  if (key != KeyEnter) return false;
+  int seconds = std::stoi(typedTime);
+  typedTime.clear();
+  if (seconds > LongestTime) {
+    seconds = LongestTime;
+    Beep(BeepRefusal);
+  }
+  if (seconds < 1) seconds = 1;
+  currentNode->record.time = static_cast<uint8_t>(seconds);
+  ShowEditedCell(TimeColumn, TimeText(currentNode->record.time));
+  return true;
+}
+
+void SlideListView::DropTypedTime() {
+  if (typedTime.empty()) return;
+  typedTime.clear();
+  if (currentNode != nullptr) ShowEditedCell(TimeColumn, TimeText(currentNode->record.time));
+}
+
 void SlideListView::HandleKey() {
+  if (TypeTime()) {
+    ClearEvent(InputEvent);
+    return;
+  }
+  DropTypedTime();
   switch (InputEvent.key) {
     case KeyEnter:
       ActivateCell(currentColumn);
@@ -448,6 +493,7 @@ void SlideListView::HandleEvent() {
     HandleKey();
     return;
   }
+  if (InputEvent.kind == EventMouse && InputEvent.mouseAction != MouseNoAction) DropTypedTime();
   Window::HandleEvent();
   if (InputEvent.kind == EventMouse) {
     HandleMouse();

@@ -42,7 +42,8 @@ class SlideListView : public Window {
   // The frame, the title bar, the column outlines and titles, the rows, the
   // scroll bar and the highlighted current cell.
   void Draw() override;
-  // Keys: Enter edits the current cell; Up, Down, PgUp, PgDn move the
+  // Keys: Enter edits the current cell (digits typed into the time cell
+  // and then Enter set the time at once); Up, Down, PgUp, PgDn move the
   // current slide, Left and Right the column; Ins and Del put back
   // CommandInsertPicture and CommandDeleteSlide. A click makes a cell
   // current, a double click on the current cell edits it. The scroll bar's
@@ -63,6 +64,11 @@ class SlideListView : public Window {
   // Takes the slide list as it now stands (after ClearSlideList or
   // LoadPresentation): the count from the list, the first slide current and
   // at the top, at most 20 visible rows, the scroll bar over the slides.
+  // The bar's value is always the current index - 1 of maximum count - 1,
+  // also for the blank slide alone after construction or clearing (0 of 0,
+  // not 1 of 1): so the thumb of a one-row list stands at the top, as after
+  // loading an empty presentation, and a click on an arrow there moves
+  // neither the thumb nor the current slide.
   void ShowList();
 
   // Row r showing the slide at position n: its number, picture name, mark,
@@ -104,6 +110,14 @@ class SlideListView : public Window {
   // The current cell's column after an edit: filled with the shadow colour
   // and the text drawn in the light colour.
   void ShowEditedCell(int16_t column, const std::string& text);
+  // A time typed straight into the time cell: digits (at most 3) gather and
+  // show in the cell, Backspace takes the last back, Enter makes them the
+  // slide's time (1 ... 250, as the time dialog limits it); any other key or
+  // a click drops them and the cell shows the slide's time again.
+  bool TypeTime();
+  void DropTypedTime();
+
+  std::string typedTime;  // the digits typed into the time cell, not yet taken
 };
 
 // The one slide list view, created at start-up; nullptr before and after.

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/dos/codepage.h"
+#include "platform/dos/messages.h"
 #include "platform/dos/real6.h"
 #include "platform/graphics/graphics.h"
 #include "player/base/graphics_state.h"
@@ -50,7 +51,8 @@ void TimeDisplay::Draw() {
   DrawText(TimeText(CurrentTime()), cx, cy);
 }
 
-TimeDialog::TimeDialog() : Dialog(Rect{95, 110, 435, 270}, 0, Utf8ToKamenicky("Čas vysvícení obrázku")) {
+TimeDialog::TimeDialog() : Dialog(Rect{95, 110, 435, 270}, 0, Utf8ToKamenicky(_("Čas vysvícení obrázku"))) {
+  helpContext = HelpTimeDialog;
   uint8_t time = CurrentTime();
   int16_t mode = time == 0 ? TimeModeNoWait : time == InfiniteTime ? TimeModeInfinite : TimeModeSeconds;
   display = new TimeDisplay(Rect{230, 57, 310, 77});
@@ -63,12 +65,12 @@ TimeDialog::TimeDialog() : Dialog(Rect{95, 110, 435, 270}, 0, Utf8ToKamenicky("�
   // The label's bounds span a line of text centred on its row, so that a
   // click anywhere on its letters reaches it.
   fieldLabel = new Label(Rect{145, S16(45 - fh / 2), 145, S16(45 + fh / 2)},
-                         Utf8ToKamenicky("Č~a~s v sekundách (1-250)"), field);
+                         Utf8ToKamenicky(_("Č~a~s v sekundách (1-250)")), field);
   Insert(fieldLabel);
   if (mode != TimeModeSeconds) Enable(field, false);
-  ItemNode* items = NewItem(Utf8ToKamenicky("N~e~konečný"), nullptr);
-  items = NewItem(Utf8ToKamenicky("~N~astavit"), items);
-  items = NewItem(Utf8ToKamenicky("~B~ez čekání"), items);
+  ItemNode* items = NewItem(Utf8ToKamenicky(_("N~e~konečný")), nullptr);
+  items = NewItem(Utf8ToKamenicky(_("~N~astavit")), items);
+  items = NewItem(Utf8ToKamenicky(_("~B~ez čekání")), items);
   modes = new RadioButtons(Rect{20, 55, 130, S16(55 + 3 * (fh + 2 * b) + 2 * b)}, items);
   Insert(modes);
   uint8_t value[2];

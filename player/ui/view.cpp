@@ -213,11 +213,13 @@ void Window::ChangeCurrent(View* child) {
 void Window::StepFocus(bool forward) {
   if (currentChild == nullptr) return;
   currentChild->HideFocus();
-  // Forward is the order of insertion, against the ring's links.
+  // Forward is the order of insertion, against the ring's links. A disabled
+  // control (a greyed number field) is passed over: it could show no focus
+  // and take no key.
   View* step = currentChild;
   do {
     step = forward ? PrevChild(step) : step->next;
-  } while (!step->HasOption(OptionSelectable) && step != currentChild);
+  } while ((!step->HasOption(OptionSelectable) || step->HasOption(OptionDisabled)) && step != currentChild);
   currentChild = step;
   currentChild->ShowFocus();
 }
@@ -225,7 +227,10 @@ void Window::StepFocus(bool forward) {
 void Window::HandleKey() {
   switch (InputEvent.key) {
     case KeyF1:
-      PutBackHelpRequest(helpContext);
+      // The topic of the current control, or the window's own where the
+      // control has none.
+      PutBackHelpRequest(currentChild != nullptr && currentChild->HelpContext() != 0 ? currentChild->HelpContext()
+                                                                                    : helpContext);
       return;
     case KeyAltF1:
       PutBackHelpRequest(helpViewer.newestTopic != nullptr ? helpViewer.newestTopic() : HelpContentsTopic);

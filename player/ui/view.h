@@ -58,6 +58,9 @@ bool EndsModalRun(uint16_t command);
 // Help contexts the toolkit's own views carry.
 constexpr uint16_t HelpMessageOk = 16, HelpCloseBox = 37, HelpOkButton = 38, HelpBackButton = 39,
                    HelpTimeRadio = 82;
+// The topics of the effect menus and of the time dialog, for F1 on a control
+// that has no topic of its own.
+constexpr uint16_t HelpEffectMenu = 7, HelpTimeDialog = 40;
 // The help topic of Shift+F1: the help's contents.
 constexpr uint16_t HelpContentsTopic = 1;
 

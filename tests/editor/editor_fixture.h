@@ -21,12 +21,15 @@ class EditorRun : public ::testing::Test {
  protected:
   void SetUp() override {
     mkdir(scratch.File("pics").c_str(), 0755);
-    const std::string corpus = std::string(MRQ_SHARED_DIR) + "/corpus/";
+    const std::string corpus = std::string(MRQ_CORPUS_DIR) + "/";
     const std::pair<const char*, const char*> pictures[] = {
         {"01r_00.pcx", "pics/A.PCX"}, {"hopper.gif", "pics/B.GIF"}, {"hopper.bmp", "pics/C.BMP"},
         {"hopper_rle8.bmp", "pics/D.BMP"}};
-    for (const auto& [from, to] : pictures) WriteHostFile(scratch.File(to), ReadHostFile(corpus + from));
-    ProgramRun made = RunProgram("mrqtool", {"make", "PREZ.MRQ", "pics/A.PCX", "pics/B.GIF:draw=3", "pics/C.BMP:time=2"},
+    for (const auto& [from, to] : pictures) {
+      ASSERT_TRUE(HostFileExists(corpus + from)) << "the corpus picture " << corpus + from << " is missing";
+      WriteHostFile(scratch.File(to), ReadHostFile(corpus + from));
+    }
+    ProgramRun made = RunProgram("mrqtool", {"make", "PREZ.MRQ", "--no-prepare", "pics/A.PCX", "pics/B.GIF:draw=3", "pics/C.BMP:time=2"},
                                  Drive(), scratch.path());
     ASSERT_EQ(made.exitCode, 0) << made.err;
     original = ReadHostFile(Presentation());

@@ -218,7 +218,7 @@ TEST_F(EditorRun, InsertAndDeleteKeepTheCurrentSlideInSightOnTheEgaScreen) {
   // Sixteen slides: more than the 13 rows of the 640 x 350 table. A slide
   // inserted before the blank last one becomes current in the last row;
   // after deleting slide 16 above it, the inserted one is current there.
-  std::vector<std::string> args = {"make", "LONG.MRQ"};
+  std::vector<std::string> args = {"make", "LONG.MRQ", "--no-prepare"};
   for (int i = 0; i < 16; ++i) args.push_back(i % 2 == 0 ? "pics/A.PCX" : "pics/C.BMP");
   ASSERT_EQ(RunProgram("mrqtool", args, Drive(), scratch.path()).exitCode, 0);
   ProgramRun run = Edit(

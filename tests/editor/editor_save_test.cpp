@@ -189,7 +189,7 @@ TEST_F(EditorSave, NamesTheCodePageCannotHoldAreRefusedBeforeAnythingIsWritten) 
 TEST_F(EditorSave, ChooserOpensAPathFromThePresentationsFolder) {
   std::filesystem::create_directories(scratch.File("show/pics"));
   WriteHostFile(scratch.File("show/pics/E.BMP"), ReadHostFile(scratch.File("pics/C.BMP")));
-  ASSERT_EQ(RunProgram("mrqtool", {"make", "show/S.MRQ", "show/pics/E.BMP"}, Drive(), scratch.path()).exitCode, 0);
+  ASSERT_EQ(RunProgram("mrqtool", {"make", "show/S.MRQ", "--no-prepare", "show/pics/E.BMP"}, Drive(), scratch.path()).exitCode, 0);
   ASSERT_EQ(List("show/S.MRQ").out, "1\tE.BMP\t*\t1 Bez efektu\t5\t1 Bez efektu\tpics\\\n");
   ProgramRun run = Edit("0.5 key Enter\n1.0 key e\n1.5 key Enter\n2.0 key F2\n2.5 key Esc\n", {"show\\S.MRQ"});
   EXPECT_EQ(run.exitCode, 0) << run.err;

@@ -16,10 +16,16 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from x_window import find_window, wait_until_still, xdotool  # noqa: E402
 
 SKIP = 77
+# The corpus pictures the show is made of, and their names in it.
+PICTURES = (("01r_00.pcx", "A.PCX"), ("hopper.gif", "B.GIF"), ("hopper.bmp", "C.BMP"))
 
 
 def main():
     bin_dir, corpus = sys.argv[1], sys.argv[2]
+    for source, _ in PICTURES:
+        if not os.path.isfile(os.path.join(corpus, source)):
+            print("FAIL: the corpus picture %s is missing" % os.path.join(corpus, source))
+            return 1
     if "DISPLAY" not in os.environ:
         print("skipped: no X display")
         return SKIP
@@ -33,10 +39,10 @@ def main():
 def run(bin_dir, corpus, folder):
     os.mkdir(os.path.join(folder, "pics"))
     os.mkdir(os.path.join(folder, "temp"))
-    for source, name in (("01r_00.pcx", "A.PCX"), ("hopper.gif", "B.GIF"), ("hopper.bmp", "C.BMP")):
+    for source, name in PICTURES:
         shutil.copy(os.path.join(corpus, source), os.path.join(folder, "pics", name))
     env = dict(os.environ, MRQ_DRIVE_C=folder, TEMP="C:\\temp")
-    subprocess.run([os.path.join(bin_dir, "mrqtool"), "make", "PREZ.MRQ", "pics/A.PCX", "pics/B.GIF:draw=3",
+    subprocess.run([os.path.join(bin_dir, "mrqtool"), "make", "PREZ.MRQ", "--no-prepare", "pics/A.PCX", "pics/B.GIF:draw=3",
                     "pics/C.BMP:time=2"], cwd=folder, env=env, check=True)
     window_env = dict(env, MRQ_VIDEO="window", MRQ_CLOCK="real", MRQ_SCALE="2", SDL_VIDEODRIVER="x11")
     child = subprocess.Popen([os.path.join(bin_dir, "mrqedit"), "PREZ.MRQ"], cwd=folder, env=window_env,

@@ -17,6 +17,7 @@ arena is free again.
 Usage: arena_exhaustion_test.py FAULT_PLAYER MRQTOOL
 """
 
+import concurrent.futures
 import os
 import sys
 import tempfile
@@ -73,10 +74,18 @@ def main():
         total = report.get('allocations', 0)
         check(total > len(names), 'the run asks for allocations: %d' % total)
 
+        def refused(n):
+            # Each run has a temporary folder and a report of its own, so
+            # that the runs can go side by side.
+            run_temp = os.path.join(folder, 'temp%d' % n)
+            os.mkdir(run_temp)
+            return support.play(player, folder, 'SHOW.MRQ', run_temp, MEMORY, ['--refuse-allocation', str(n)],
+                                report=os.path.join(folder, 'report%d.txt' % n))
+
+        with concurrent.futures.ThreadPoolExecutor(len(os.sched_getaffinity(0))) as pool:
+            runs = list(pool.map(refused, range(1, total + 1)))
         ends = {}
-        for n in range(1, total + 1):
-            result, (report, _) = support.play(player, folder, 'SHOW.MRQ', temp, MEMORY,
-                                               ['--refuse-allocation', str(n)])
+        for n, (result, (report, _)) in enumerate(runs, 1):
             err = result.stderr.decode('latin-1')
             kind = outcome(result)
             check(kind is not None, 'allocation %d refused: an end of no known kind: exit %d\n%s%s' % (

@@ -103,8 +103,9 @@ def make_pictures(folder, width, height, prefix, seed=1):
 
 
 def make_presentation(mrqtool, path, slides):
-    """slides: picture paths with their :draw=N:time=S:erase=N suffixes."""
-    result = subprocess.run([mrqtool, 'make', path] + slides, capture_output=True, text=True, timeout=60)
+    """slides: picture paths with their :draw=N:time=S:erase=N suffixes, kept
+    as they are (24-bit ones too, for the player's own load)."""
+    result = subprocess.run([mrqtool, 'make', path, '--no-prepare'] + slides, capture_output=True, text=True, timeout=60)
     if result.returncode != 0:
         raise RuntimeError('mrqtool make failed: ' + result.stderr)
 

@@ -58,7 +58,7 @@ def check_runs_at_the_same_time(prefix, show, env, cache):
     run has a temporary folder of its own, removed at its end; the killed
     run's folder is removed by the next start."""
     command = lambda name: os.path.join(prefix, 'bin', name)
-    made = subprocess.run([command('mrqtool'), 'make', 'long.mrq', 'WHITE.BMP:time=255', 'WHITE.BMP'],
+    made = subprocess.run([command('mrqtool'), 'make', 'long.mrq', '--no-prepare', 'WHITE.BMP:time=255', 'WHITE.BMP'],
                           cwd=show, env=env, capture_output=True, text=True)
     check(made.returncode == 0, 'mrqtool make long.mrq: %r' % made.stderr)
     long_show = subprocess.Popen([command('mrq'), 'long.mrq', 'c'], cwd=show, env=dict(env, MRQ_CLOCK='real'),
@@ -122,7 +122,17 @@ def main():
         Image.new('RGB', (64, 48), (255, 255, 255)).save(os.path.join(show, 'WHITE.BMP'))
         env = {k: v for k, v in os.environ.items() if k not in ('TEMP', 'TMP', 'XDG_RUNTIME_DIR', 'XDG_CACHE_HOME')}
         env.update(HOME=home, MRQ_VIDEO='headless', MRQ_CLOCK='virtual')
-        made = subprocess.run([os.path.join(prefix, 'bin', 'mrqtool'), 'make', 'show.mrq', 'WHITE.BMP:time=2'],
+
+        # The English catalogue under share/locale and the English help files
+        # beside the programs, where the installed programs find them.
+        catalogues = listing('share', 'locale', 'en', 'LC_MESSAGES')
+        check(catalogues == ['mrq.mo'], 'share/locale/en/LC_MESSAGES holds %r' % catalogues)
+        english_help = listing('lib', 'mrq', 'en')
+        check(english_help == ['mrqhelp.hlp', 'mrqhelp.ix'], 'lib/mrq/en holds %r' % english_help)
+        english = subprocess.run([os.path.join(prefix, 'bin', 'mrq'), 'MISSING.MRQ'], cwd=show, capture_output=True,
+                                 text=True, env=dict(env, LANG='en_US.UTF-8', LANGUAGE='', LC_ALL='', LC_MESSAGES=''))
+        check('Invalid presentation data file !' in english.stdout, 'installed mrq in English: %r' % english.stdout)
+        made = subprocess.run([os.path.join(prefix, 'bin', 'mrqtool'), 'make', 'show.mrq', '--no-prepare', 'WHITE.BMP:time=2'],
                               cwd=show, env=env, capture_output=True, text=True)
         check(made.returncode == 0 and made.stderr == '', 'mrqtool make: %d %r' % (made.returncode, made.stderr))
         check(play(prefix, show, env), 'without TEMP: the picture is not shown')

@@ -278,7 +278,11 @@ def base_picture(width, height, rng):
 
 def main():
     mrqtool = sys.argv[1]
-    corpus = sys.argv[2] if len(sys.argv) > 2 else ''
+    corpus = sys.argv[2]
+    odd_stride = os.path.join(corpus, 'odd_stride.pcx')
+    if not os.path.isfile(odd_stride):
+        print('FAIL: the corpus picture %s is missing' % odd_stride)
+        return 1
     rng = random.Random(1994)
     with tempfile.TemporaryDirectory() as temp:
         pictures = []  # name, path, width, height, kind, pixels, palette
@@ -336,19 +340,15 @@ def main():
         write_pcx(path, 40, 20, 1, 4, sixteen_colour_lines(pixels, 40, 20, 'planes'), colours16, version=3)
         pictures.append(('version3', path, 40, 20, 'nibble', pixels, VERSION3_PALETTE))
 
-        if corpus and os.path.isdir(corpus):
-            path = os.path.join(corpus, 'odd_stride.pcx')
-            kind, pixels, palette = decoded(path)
-            width, height = Image.open(path).size
-            pictures.append(('odd_stride', path, width, height, kind, pixels, palette))
-            # Damaged ones (a line shorter than the width, an unknown layout)
-            # only have to end with a result code.
-            for name in sorted(os.listdir(corpus)):
-                if name.lower().endswith('.pcx'):
-                    result = run(mrqtool, ['render', os.path.join(corpus, name), os.path.join(temp, 'c.png')], temp)
-                    check(result.returncode in (0, 1, 2, 3, 4, 11), '%s: exit %d' % (name, result.returncode))
-        else:
-            print('skipped: the picture corpus (%s) is not there' % (corpus or 'not given'))
+        kind, pixels, palette = decoded(odd_stride)
+        width, height = Image.open(odd_stride).size
+        pictures.append(('odd_stride', odd_stride, width, height, kind, pixels, palette))
+        # Damaged ones (a line shorter than the width, an unknown layout)
+        # only have to end with a result code.
+        for name in sorted(os.listdir(corpus)):
+            if name.lower().endswith('.pcx'):
+                result = run(mrqtool, ['render', os.path.join(corpus, name), os.path.join(temp, 'c.png')], temp)
+                check(result.returncode in (0, 1, 2, 3, 4, 11), '%s: exit %d' % (name, result.returncode))
 
         for name, path, width, height, kind, pixels, palette in pictures:
             expected, screen = expected_screen(kind, pixels, palette)

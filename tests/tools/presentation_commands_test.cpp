@@ -199,7 +199,8 @@ TEST(MrqtoolPresentation, ListEscapesControlCharacters) {
 
 // A picture given with a folder is stored by its bare name, with the folder
 // in the DOS form of its drive; pictures the player would not show are
-// named on stderr and the file is written all the same.
+// named on stderr and the file is written all the same (--no-prepare: the
+// 24-bit IN.BMP is kept as it is, not prepared).
 TEST(MrqtoolPresentation, MakeTakesHostPathsAndWarnsAboutPictures) {
   ScratchFolder folder;
   const std::string drive = folder.File("dos");
@@ -210,7 +211,8 @@ TEST(MrqtoolPresentation, MakeTakesHostPathsAndWarnsAboutPictures) {
   std::map<std::string, std::string> env{{"MRQ_DRIVE_C", drive}, {"MRQ_DRIVE_D", pics}};
   ProgramRun make = RunProgram(
       "mrqtool",
-      {"make", drive + "/s.mrq", "pics/sub/IN.BMP:draw=3", "pics/sub/TEXT.GIF", "pics/GONE.PCX", "--dir", "D:\\", "IN.BMP"},
+      {"make", drive + "/s.mrq", "--no-prepare", "pics/sub/IN.BMP:draw=3", "pics/sub/TEXT.GIF", "pics/GONE.PCX", "--dir",
+       "D:\\", "IN.BMP"},
       env, drive);
   ASSERT_EQ(make.exitCode, 0) << make.err;
   std::vector<std::string> warnings = Lines(make.err);
@@ -228,7 +230,8 @@ TEST(MrqtoolPresentation, MakeTakesHostPathsAndWarnsAboutPictures) {
             "3\tGONE.PCX\t*\t1 Bez efektu\t5\t1 Bez efektu\tpics\\\n"
             "4\tIN.BMP\t*\t1 Bez efektu\t5\t1 Bez efektu\tD:\\\n");
   // A picture elsewhere keeps its folder's DOS path.
-  make = RunProgram("mrqtool", {"make", pics + "/u.mrq", drive + "/pics/GONE.PCX", "./IN.BMP"}, env, drive);
+  make = RunProgram("mrqtool", {"make", pics + "/u.mrq", "--no-prepare", drive + "/pics/GONE.PCX", "./IN.BMP"}, env,
+                    drive);
   ASSERT_EQ(make.exitCode, 0) << make.err;
   EXPECT_EQ(RunProgram("mrqtool", {"list", pics + "/u.mrq"}, env).out,
             "1\tGONE.PCX\t*\t1 Bez efektu\t5\t1 Bez efektu\tC:\\pics\\\n"

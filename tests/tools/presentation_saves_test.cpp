@@ -34,7 +34,8 @@ struct stat Status(const std::string& path, bool link = false) {
   return info;
 }
 
-// A 2 x 2 uncompressed 24-bit BMP, which the player loads.
+// A 2 x 2 uncompressed 24-bit BMP, which the player loads (in greys: make
+// would prepare it without --no-prepare).
 std::string SmallBmp() {
   auto le = [](uint32_t v, int bytes) {
     std::string s;
@@ -50,7 +51,7 @@ class MakeSave : public ::testing::Test {
   void SetUp() override { WriteHostFile(folder.File("A.BMP"), SmallBmp()); }
 
   ProgramRun Make(const std::string& presentation, const std::vector<std::string>& extra = {}) {
-    std::vector<std::string> args{"make", presentation};
+    std::vector<std::string> args{"make", presentation, "--no-prepare"};
     args.insert(args.end(), extra.begin(), extra.end());
     args.push_back("A.BMP");
     return RunProgram("mrqtool", args, {}, folder.path());
@@ -58,7 +59,7 @@ class MakeSave : public ::testing::Test {
   // What make writes for the one slide A.BMP.
   std::string Made() {
     if (made.empty()) {
-      EXPECT_EQ(RunProgram("mrqtool", {"make", "REF.MRQ", "A.BMP"}, {}, folder.path()).exitCode, 0);
+      EXPECT_EQ(RunProgram("mrqtool", {"make", "REF.MRQ", "--no-prepare", "A.BMP"}, {}, folder.path()).exitCode, 0);
       made = ReadHostFile(folder.File("REF.MRQ"));
       unlink(folder.File("REF.MRQ").c_str());
     }
@@ -139,7 +140,7 @@ TEST_F(MakeSave, DevicesAndFifosAreRefused) {
 TEST_F(MakeSave, FileSizeLimitFailsTheWriteAndKeepsTheFile) {
   if (!HostFileExists("/usr/bin/prlimit")) GTEST_SKIP() << "needs prlimit";
   WriteHostFile(folder.File("M.MRQ"), old);
-  std::vector<std::string> args{"--fsize=1000", std::string(MRQ_BIN_DIR) + "/mrqtool", "make", "M.MRQ"};
+  std::vector<std::string> args{"--fsize=1000", std::string(MRQ_BIN_DIR) + "/mrqtool", "make", "M.MRQ", "--no-prepare"};
   for (int i = 0; i < 30; ++i) args.push_back("A.BMP");
   ProgramRun run = RunProgram("/usr/bin/prlimit", args, {}, folder.path());
   EXPECT_EQ(run.exitCode, 1) << run.err;
@@ -166,7 +167,7 @@ TEST_F(MakeSave, ShowMadeInItsFolderPlaysAfterTheFolderMoved) {
   WriteHostFile(show + "/TOP.BMP", SmallBmp());
   WriteHostFile(show + "/pics/IN.BMP", SmallBmp());
   const std::map<std::string, std::string> drive{{"MRQ_DRIVE_C", folder.File("drive")}};
-  ProgramRun run = RunProgram("mrqtool", {"make", "SHOW.MRQ", "./TOP.BMP:time=0", "pics/IN.BMP:time=0"}, drive, show);
+  ProgramRun run = RunProgram("mrqtool", {"make", "SHOW.MRQ", "--no-prepare", "./TOP.BMP:time=0", "pics/IN.BMP:time=0"}, drive, show);
   ASSERT_EQ(run.exitCode, 0) << run.err;
   EXPECT_EQ(RunProgram("mrqtool", {"list", "SHOW.MRQ"}, drive, show).out,
             "1\tTOP.BMP\t*\t1 Bez efektu\t0\t1 Bez efektu\t\n"

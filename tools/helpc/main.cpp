@@ -14,15 +14,18 @@
 #include "player/ui/help_file.h"
 #include "tools/helpc/help_compiler.h"
 #include "tools/helpc/help_source.h"
+#include "tools/helpc/help_translation.h"
 
 namespace {
 
 constexpr const char* UsageText =
-    "usage: helpc --fonts FONTFILE --output FOLDER SOURCE...\n"
+    "usage: helpc --fonts FONTFILE --output FOLDER [--translates ORIGINAL]... SOURCE...\n"
     "Compiles help topic sources (UTF-8, see data/help/README.md) into\n"
     "FOLDER/mrqhelp.ix and FOLDER/mrqhelp.hlp; lines are measured in the fonts\n"
-    "of FONTFILE (mrqfont.fnt). Faults of the sources are listed as\n"
-    "file:line: what, and then nothing is written (exit 1).\n";
+    "of FONTFILE (mrqfont.fnt). With --translates the sources are a\n"
+    "translation of the ORIGINAL sources and must have their topics, numbers,\n"
+    "names and links. Faults of the sources are listed as file:line: what,\n"
+    "and then nothing is written (exit 1).\n";
 
 int Usage() {
   std::fputs(UsageText, stderr);
@@ -63,11 +66,23 @@ bool OpenFonts(const std::string& path) {
   return !error && !dosPath.empty() && OpenBitmapFonts(dosPath) == FontOk;
 }
 
+void ParseSources(const std::vector<std::string>& sources, std::vector<SourceTopic>* topics,
+                  std::vector<std::string>* errors) {
+  for (const std::string& source : sources) {
+    std::string text;
+    if (!ReadFile(source, &text)) {
+      errors->push_back("helpc: cannot read " + source);
+      continue;
+    }
+    ParseHelpSource(source, text, topics, errors);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   std::string fonts, output;
-  std::vector<std::string> sources;
+  std::vector<std::string> sources, originals;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--help") == 0) {
       std::fputs(UsageText, stdout);
@@ -77,6 +92,8 @@ int main(int argc, char** argv) {
       fonts = argv[++i];
     } else if (std::strcmp(argv[i], "--output") == 0 && i + 1 < argc) {
       output = argv[++i];
+    } else if (std::strcmp(argv[i], "--translates") == 0 && i + 1 < argc) {
+      originals.push_back(argv[++i]);
     } else if (argv[i][0] == '-') {
       return Usage();
     } else {
@@ -89,18 +106,13 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  std::vector<SourceTopic> topics;
+  std::vector<SourceTopic> topics, originalTopics;
   std::vector<std::string> errors;
-  for (const std::string& source : sources) {
-    std::string text;
-    if (!ReadFile(source, &text)) {
-      errors.push_back("helpc: cannot read " + source);
-      continue;
-    }
-    ParseHelpSource(source, text, &topics, &errors);
-  }
+  ParseSources(sources, &topics, &errors);
+  ParseSources(originals, &originalTopics, &errors);
   HelpFiles files;
   if (errors.empty()) CompileHelp(topics, &files, &errors);
+  if (errors.empty() && !originals.empty()) MatchTranslation(originalTopics, topics, &errors);
   for (const std::string& error : errors) std::fprintf(stderr, "%s\n", error.c_str());
   if (!errors.empty()) return 1;
 

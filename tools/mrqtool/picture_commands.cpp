@@ -541,6 +541,14 @@ std::string PictureLoadProblem(const std::string& dosPath) {
   return outcome.result == PictureOk ? std::string() : outcome.reason;
 }
 
+bool PictureWantsPreparing(const std::string& dosPath) {
+  if (DetectPictureFormat(dosPath) == UnknownFormat) return true;
+  if (!StartPictureStorage()) return false;
+  const std::string hostPath = HostPath(dosPath);
+  const LoadOutcome outcome = LoadStored(dosPath, hostPath);
+  return !ColourNote(outcome, HeaderOf(outcome.format, hostPath).depth).empty();
+}
+
 void PrintResultCodes(std::FILE* out) {
   std::fputs(
       "Result codes of info and render (render exits with them):\n"

@@ -20,6 +20,10 @@ std::string HostFileProblem(const std::string& hostPath);
 // English; empty when it loads.
 std::string PictureLoadProblem(const std::string& dosPath);
 
+// Whether the picture at the DOS path is one for mrqtool prepare: not of the
+// player's four formats, or one the player shows in 16 greys (info's note=).
+bool PictureWantsPreparing(const std::string& dosPath);
+
 // The result codes of info and render with what produces each, for the help.
 void PrintResultCodes(std::FILE* out);
 

@@ -1,17 +1,23 @@
 #include "tools/mrqtool/prepare_command.h"
 
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <new>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "platform/dos/dos_file.h"
@@ -28,7 +34,7 @@ namespace {
 constexpr int ExitFailed = 1, ExitUsage = 2;
 
 const char* const UsageLine =
-    "usage: mrqtool prepare [--ega] [--fit | --fill | --none] [--dither=0..1] [--out DIR]\n"
+    "usage: mrqtool prepare [--ega] [--fit | --fill | --none] [--dither=0..1] [--out DIR] [--jobs N]\n"
     "                       [--presentation P.MRQ[:draw=N][:time=S][:erase=N]] PICTURE...\n";
 
 const char* const HelpText =
@@ -63,6 +69,10 @@ const char* const HelpText =
     "                  the nearest colour) to 1 (full, the default)\n"
     "  --out DIR       write the pictures into DIR (made when missing; default: the\n"
     "                  current directory)\n"
+    "  --jobs N        prepare up to N pictures at a time (1 to 1024; default: one\n"
+    "                  for each processor the command may run on, as taskset sets\n"
+    "                  them). The files, their names and the lines printed are the\n"
+    "                  same for any N: they follow the order of the pictures\n"
     "  --presentation P.MRQ[:draw=N][:time=S][:erase=N]\n"
     "                  also write the presentation file P.MRQ that shows the prepared\n"
     "                  pictures in the order given, each with draw effect N (1..12,\n"
@@ -103,8 +113,12 @@ struct PrepareOptions {
   std::string presentationPath;  // empty: no presentation
   uint16_t drawEffect = 1, eraseEffect = 1;
   uint8_t time = 5;
+  int jobs = 0;  // 0: one for each processor the process may run on
   std::vector<std::string> pictures;
 };
+
+// The most pictures prepared at a time that --jobs takes.
+constexpr long MaxJobs = 1024;
 
 int UsageError(const std::string& message) {
   std::fprintf(stderr, "mrqtool prepare: %s\n%s(mrqtool prepare --help explains the options)\n",
@@ -137,10 +151,13 @@ std::string ParsePresentation(const std::string& argument, PrepareOptions* optio
       options->drawEffect = static_cast<uint16_t>(value);
     } else if (part.rfind("erase=", 0) == 0 && ParseNumber(part.substr(6), 1, LastEraseEffect, &value)) {
       options->eraseEffect = static_cast<uint16_t>(value);
-    } else if (part.rfind("time=", 0) == 0 && ParseNumber(part.substr(5), 0, 255, &value)) {
+    } else if (part.rfind("time=", 0) == 0 && ParseNumber(part.substr(5), 0, UntilAKey, &value) &&
+               (value <= LastTimedSeconds || value == UntilAKey)) {
       options->time = static_cast<uint8_t>(value);
     } else {
-      return "bad presentation option '" + part + "' (draw=1..12, time=0..255, erase=1..13)";
+      return "bad presentation option '" + part + "' (draw=1.." + std::to_string(LastDrawEffect) + ", time=0, 1.." +
+             std::to_string(LastTimedSeconds) + " or " + std::to_string(UntilAKey) + ", erase=1.." +
+             std::to_string(LastEraseEffect) + ")";
     }
   }
   return {};
@@ -191,6 +208,12 @@ std::string ParseArguments(int argc, char** argv, PrepareOptions* options, bool*
     } else if (name == "--out") {
       if (!takeValue() || value.empty()) return "--out needs a folder";
       options->outFolder = value;
+    } else if (name == "--jobs") {
+      long jobs = 0;
+      if (!takeValue() || !ParseNumber(value, 1, MaxJobs, &jobs)) {
+        return "--jobs needs a number from 1 to " + std::to_string(MaxJobs) + ", as in --jobs=4 or --jobs 4";
+      }
+      options->jobs = static_cast<int>(jobs);
     } else if (name == "--presentation") {
       if (!takeValue()) return "--presentation needs a file name";
       if (std::string problem = ParsePresentation(value, options); !problem.empty()) return problem;
@@ -249,34 +272,41 @@ bool WriteAll(int fd, const std::string& bytes) {
   return true;
 }
 
-// Prepares one picture; its 8.3 name, or an empty string after reporting why not.
-// pictureNumber counts the pictures of the run from 1.
-std::string PreparePicture(const std::string& picturePath, int pictureNumber, const PrepareOptions& options) {
+// One picture made ready to be written: the BMP file's bytes, or why not.
+struct ConvertedPicture {
+  bool ready = false;
+  std::string bytes;
   std::string reason;
+};
+
+// Decodes, fits and quantizes one picture. Runs on any thread: it touches
+// nothing but its own picture.
+ConvertedPicture ConvertPicture(const std::string& picturePath, TargetAdapter adapter, FitMode fit, float dither) {
+  ConvertedPicture converted;
   RgbaPicture decoded, fitted;
   SixteenColourPicture quantized;
-  const ScreenShape& screen = options.adapter == TargetAdapter::Ega ? EgaScreen : VgaScreen;
-  bool ready = false;
+  const ScreenShape& screen = adapter == TargetAdapter::Ega ? EgaScreen : VgaScreen;
   try {
-    ready = DecodePicture(picturePath, &decoded, &reason) && FitPicture(decoded, options.fit, screen, &fitted, &reason);
+    converted.ready = DecodePicture(picturePath, &decoded, &converted.reason) &&
+                      FitPicture(decoded, fit, screen, &fitted, &converted.reason);
     decoded = RgbaPicture{};
-    ready = ready && QuantizePicture(fitted, options.adapter, options.dither, &quantized, &reason);
+    converted.ready = converted.ready && QuantizePicture(fitted, adapter, dither, &quantized, &converted.reason);
+    if (converted.ready) converted.bytes = FourBitBmpFile(quantized);
   } catch (const std::bad_alloc&) {
-    reason = "not enough memory for the picture";
+    converted.ready = false;
+    converted.reason = "not enough memory for the picture";
   }
-  if (!ready) {
-    Report(picturePath + ": " + reason);
-    return {};
-  }
-  const std::string bytes = FourBitBmpFile(quantized);
-  std::string name;
-  int fd = CreateUniqueDosFile(options.outFolder, picturePath, pictureNumber, ".BMP", &name, &reason);
-  if (fd < 0) {
-    Report(picturePath + ": " + reason);
-    return {};
-  }
-  const std::string written = options.outFolder + "/" + name;
-  bool ok = WriteAll(fd, bytes);
+  return converted;
+}
+
+// Writes the converted picture into folder under a new 8.3 name made from
+// picturePath; false with the reason, which names the file, when that fails.
+bool WriteConverted(const ConvertedPicture& converted, const std::string& picturePath, int pictureNumber,
+                    const std::string& folder, std::string* name, std::string* reason) {
+  int fd = CreateUniqueDosFile(folder, picturePath, pictureNumber, ".BMP", name, reason);
+  if (fd < 0) return false;
+  const std::string written = folder + "/" + *name;
+  bool ok = WriteAll(fd, converted.bytes);
   int writeError = errno;
   if (close(fd) != 0 && ok) {
     ok = false;
@@ -284,13 +314,93 @@ std::string PreparePicture(const std::string& picturePath, int pictureNumber, co
   }
   if (!ok) {
     unlink(written.c_str());
-    Report("cannot write " + written + ": " + std::strerror(writeError));
+    *reason = "cannot write " + written + ": " + std::strerror(writeError);
+  }
+  return ok;
+}
+
+// Prepares one converted picture of the run: its 8.3 name, or an empty
+// string after reporting why not. pictureNumber counts the pictures of the
+// run from 1.
+std::string WritePreparedPicture(const ConvertedPicture& converted, const std::string& picturePath,
+                                 int pictureNumber, const PrepareOptions& options) {
+  std::string name, reason = converted.reason;
+  if (!converted.ready ||
+      !WriteConverted(converted, picturePath, pictureNumber, options.outFolder, &name, &reason)) {
+    Report(picturePath + ": " + reason);
     return {};
   }
   ClearProgress();
-  std::printf("%s\t%s\n", PrintableText(picturePath).c_str(), PrintableText(written).c_str());
+  std::printf("%s\t%s\n", PrintableText(picturePath).c_str(), PrintableText(options.outFolder + "/" + name).c_str());
   std::fflush(stdout);
   return name;
+}
+
+// The processors this process may run on (taskset and cgroups' cpusets
+// narrow them), at least one.
+int ProcessorCount() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) != 0) return 1;
+  return CPU_COUNT(&set) > 0 ? CPU_COUNT(&set) : 1;
+}
+
+// Prepares the pictures, converted on up to `jobs` threads and written,
+// named and reported in the order given, so that files, names and lines are
+// those of a run on one thread; the names written go to names. A thread
+// takes a picture only while fewer than four times `jobs` converted ones
+// wait for their turn, so the memory in use stays that of `jobs` pictures
+// being converted and a few small results. False when some picture failed.
+bool PrepareAll(const PrepareOptions& options, int jobs, std::vector<std::string>* names) {
+  const size_t count = options.pictures.size();
+  auto convert = [&options](size_t i) {
+    return ConvertPicture(options.pictures[i], options.adapter, options.fit, options.dither);
+  };
+  std::vector<ConvertedPicture> results(count);
+  std::vector<bool> done(count, false);
+  std::mutex lock;
+  std::condition_variable changed;
+  size_t next = 0, taken = 0;
+  const size_t window = 4 * static_cast<size_t>(jobs);
+  auto work = [&]() {
+    StartPictureQuantizing();  // the quantizer's thread setting belongs to each thread
+    std::unique_lock<std::mutex> guard(lock);
+    for (;;) {
+      changed.wait(guard, [&] { return next >= count || next < taken + window; });
+      if (next >= count) return;
+      const size_t i = next++;
+      guard.unlock();
+      ConvertedPicture converted = convert(i);
+      guard.lock();
+      results[i] = std::move(converted);
+      done[i] = true;
+      changed.notify_all();
+    }
+  };
+  std::vector<std::thread> workers;
+  const size_t wanted = jobs > 1 ? std::min(static_cast<size_t>(jobs), count) : 0;
+  try {
+    while (workers.size() < wanted) workers.emplace_back(work);
+  } catch (const std::system_error&) {
+    // Fewer threads than asked for: those that started do the work.
+  }
+  for (size_t i = 0; i < count; ++i) {
+    ShowProgress(i, count, options.pictures[i]);
+    ConvertedPicture converted;
+    if (workers.empty()) {
+      converted = convert(i);
+    } else {
+      std::unique_lock<std::mutex> guard(lock);
+      changed.wait(guard, [&] { return done[i]; });
+      converted = std::move(results[i]);
+      taken = i + 1;
+      changed.notify_all();
+    }
+    std::string name = WritePreparedPicture(converted, options.pictures[i], static_cast<int>(i + 1), options);
+    if (!name.empty()) names->push_back(name);
+  }
+  for (std::thread& worker : workers) worker.join();
+  return names->size() == count;
 }
 
 // The output folder, made when it is missing.
@@ -382,18 +492,24 @@ int RunPrepareCommand(int argc, char** argv) {
   progress.enabled = options.pictures.size() > 1 && isatty(STDERR_FILENO) != 0;
   if (!MakeOutFolder(options.outFolder)) return ExitFailed;
 
-  int exitCode = 0;
   std::vector<std::string> names;
-  for (size_t i = 0; i < options.pictures.size(); ++i) {
-    ShowProgress(i, options.pictures.size(), options.pictures[i]);
-    std::string name = PreparePicture(options.pictures[i], static_cast<int>(i + 1), options);
-    if (name.empty()) {
-      exitCode = ExitFailed;
-    } else {
-      names.push_back(name);
-    }
-  }
+  int exitCode = PrepareAll(options, options.jobs > 0 ? options.jobs : ProcessorCount(), &names) ? 0 : ExitFailed;
   ClearProgress();
   if (!options.presentationPath.empty() && !WritePresentation(options, names)) exitCode = ExitFailed;
   return exitCode;
+}
+
+std::string PreparePictureInto(const std::string& picturePath, int pictureNumber, const std::string& folder, bool ega,
+                               std::string* reason) {
+  StartPictureDecoding();
+  StartPictureQuantizing();
+  const ConvertedPicture converted =
+      ConvertPicture(picturePath, ega ? TargetAdapter::Ega : TargetAdapter::Vga, FitMode::Fit, 1.0f);
+  if (!converted.ready) {
+    *reason = converted.reason;
+    return {};
+  }
+  std::string name;
+  if (!WriteConverted(converted, picturePath, pictureNumber, folder, &name, reason)) return {};
+  return name;
 }

@@ -43,9 +43,10 @@ constexpr AVCodecID PictureCodecs[] = {
     AV_CODEC_ID_PPM, AV_CODEC_ID_PAM,  AV_CODEC_ID_QOI,   AV_CODEC_ID_SGI,  AV_CODEC_ID_SUNRAST,
 };
 
-// The first message of error level that FFmpeg logged since the last
-// ClearLoggedError: the decoders report damage they work around this way.
-std::string loggedError;
+// The first message of error level that FFmpeg logged on this thread since
+// the decode began: the decoders report damage they work around this way.
+// Pictures are decoded on several threads at a time, each with its own.
+thread_local std::string loggedError;
 
 void KeepFirstError(void*, int level, const char* format, va_list arguments) {
   if (level > AV_LOG_ERROR || !loggedError.empty()) return;
@@ -213,7 +214,7 @@ bool DecodeFirstFrame(FileHandle* file, FrameHandle* decoded, std::string* reaso
   int error = avformat_open_input(&rawFormat, "", nullptr, &options);
   av_dict_free(&options);
   if (error < 0) {
-    *reason = error == AVERROR_INVALIDDATA || error == AVERROR(EINVAL) ? "not a picture format that can be read"
+    *reason = error == AVERROR_INVALIDDATA || error == AVERROR(EINVAL) ? NotAPictureFormat
                                                                        : ErrorText(error);
     return false;
   }
@@ -229,7 +230,7 @@ bool DecodeFirstFrame(FileHandle* file, FrameHandle* decoded, std::string* reaso
   }
   const AVCodecParameters* parameters = format->streams[stream]->codecpar;
   if (std::find(std::begin(PictureCodecs), std::end(PictureCodecs), parameters->codec_id) == std::end(PictureCodecs)) {
-    *reason = "not a picture format that can be read";
+    *reason = NotAPictureFormat;
     return false;
   }
   if (static_cast<int64_t>(parameters->width) * parameters->height > MaxPicturePixels) {

@@ -6,6 +6,10 @@
 
 #include "tools/mrqtool/prepare_image.h"
 
+// The reason DecodePicture gives for a file of none of those formats (text,
+// an empty file), as against a picture that is damaged or too large.
+inline constexpr char NotAPictureFormat[] = "not a picture format that can be read";
+
 // Start-up step: FFmpeg's log goes to the decoding, which reports the
 // damage it tells of as the reason of a failure, once, in one line.
 void StartPictureDecoding();

@@ -9,7 +9,8 @@
 
 enum class TargetAdapter { Vga, Ega };
 
-// Start-up step: the quantizer's OpenMP threads are limited to one unless
+// Start-up step of each thread that quantizes (OpenMP keeps the setting per
+// thread): the quantizer's OpenMP threads are limited to one unless
 // OMP_NUM_THREADS says otherwise. For a 640 x 480 picture the threads only
 // wait on each other, and on a busy machine their spinning makes the work
 // several times slower than one thread.

@@ -18,6 +18,8 @@
 #include "player/base/slide_list.h"
 #include "player/ui/effect_names.h"
 #include "tools/mrqtool/picture_commands.h"
+#include "tools/mrqtool/prepare_command.h"
+#include "tools/mrqtool/prepare_decoding.h"
 
 namespace {
 
@@ -87,11 +89,9 @@ struct MakeOptions {
   std::string directory;  // DOS directory of the bare names that follow, with backslash
   bool raw = false;       // any 16-bit effect number is stored
   bool force = false;     // a read-only presentation is replaced
+  bool prepare = true;    // photos and the like are prepared on the way
+  bool ega = false;       // ... for the EGA's screen and colours
 };
-
-// The times a slide can have: 0 (no wait), 1 to 250 seconds, or 255, which
-// the player waits until a key, at most 2550 seconds.
-constexpr long LastTimedSeconds = 250, UntilAKey = 255;
 
 // A slide to write, with the host path of its picture when one is known, for
 // the check after the arguments are read.
@@ -99,6 +99,9 @@ struct PlannedSlide {
   SlideRecord record;
   std::string argument;
   std::string checkPath;  // DOS path the picture is checked at; empty: cannot be checked
+  std::string hostPath;   // where the picture is read when it is prepared; empty: not known
+  std::string nameProblem;  // why a record cannot hold the picture's name; empty: it can
+  bool prepared = false;    // the picture is one to prepare
 };
 
 bool SetDirectory(const std::string& utf8, std::string* directory) {
@@ -167,19 +170,18 @@ bool ParseSlide(const std::string& argument, const MakeOptions& options, const s
     }
     hostPicture = picture;
   }
+  // A name that a record cannot hold is refused after the arguments are
+  // read, unless the picture is prepared under a name of its own.
   std::string name;
+  slide->nameProblem.clear();
   if (!StorableText(bareName, &name) || name.find('\\') != std::string::npos) {
-    std::fprintf(stderr, "mrqtool: picture name '%s' has characters a presentation cannot hold\n",
-                 PrintableText(bareName).c_str());
-    return false;
-  }
-  if (name.empty() || name.size() > sizeof slide->record.name) {
-    std::fprintf(stderr, "mrqtool: picture name '%s' must have 1 to 12 characters\n", PrintableText(bareName).c_str());
-    return false;
+    slide->nameProblem = "picture name '" + PrintableText(bareName) + "' has characters a presentation cannot hold";
+  } else if (name.empty() || name.size() > sizeof slide->record.name) {
+    slide->nameProblem = "picture name '" + PrintableText(bareName) + "' must have 1 to 12 characters";
   }
   SlideRecord& record = slide->record;
   record = SlideRecord{};
-  SetSlideName(record, name);
+  if (slide->nameProblem.empty()) SetSlideName(record, name);
   SetSlideDirectory(record, directory);
   record.marked = 1;
   record.drawEffect = 1;
@@ -215,9 +217,58 @@ bool ParseSlide(const std::string& argument, const MakeOptions& options, const s
     }
   }
   slide->argument = picture;
-  slide->checkPath = options.directory.empty() || slash != std::string::npos ? DosPathOfHost(hostPicture)
-                                                                             : directory + name;
+  const bool hostGiven = options.directory.empty() || slash != std::string::npos;
+  slide->checkPath = hostGiven ? DosPathOfHost(hostPicture) : directory + name;
+  slide->hostPath = hostGiven ? hostPicture : HostPath(slide->checkPath);
   return true;
+}
+
+// Whether the slide's picture is one to prepare: there, and either one that
+// the player would show in greys or not at all (photos, 24-bit pictures) or
+// one whose name a record cannot hold.
+bool WantsPreparing(const PlannedSlide& slide) {
+  if (slide.hostPath.empty() || !HostFileProblem(slide.hostPath).empty()) return false;
+  return slide.checkPath.empty() ? !slide.nameProblem.empty() : PictureWantsPreparing(slide.checkPath);
+}
+
+// Prepares the pictures marked for it as mrqtool prepare does, into the
+// presentation's folder, and points their slides at the prepared files. A
+// file of no picture format keeps its slide as given; a picture that cannot
+// be prepared (damaged, too large) is named with the reason and its slide
+// left out; false when one was.
+bool PrepareSlides(const std::string& presentationPath, const MakeOptions& options,
+                   std::vector<PlannedSlide>* slides) {
+  const std::string folder = FolderOf(presentationPath);
+  bool allPrepared = true;
+  std::vector<PlannedSlide> kept;
+  for (size_t i = 0; i < slides->size(); ++i) {
+    PlannedSlide& slide = (*slides)[i];
+    if (!slide.prepared) {
+      kept.push_back(slide);
+      continue;
+    }
+    std::string reason;
+    std::string name = PreparePictureInto(slide.hostPath, static_cast<int>(i + 1), folder, options.ega, &reason);
+    if (name.empty() && reason == NotAPictureFormat && slide.nameProblem.empty()) {
+      // No picture of any format: the slide names it as it is, and the
+      // player's check below says what it makes of it.
+      kept.push_back(slide);
+      continue;
+    }
+    if (name.empty()) {
+      std::fprintf(stderr, "mrqtool: %s cannot be prepared, so its slide is left out: %s\n",
+                   PrintableText(slide.argument).c_str(), PrintableText(reason).c_str());
+      allPrepared = false;
+      continue;
+    }
+    SetSlideName(slide.record, name);
+    SetSlideDirectory(slide.record, "");
+    slide.checkPath = DosPathOfHost(folder + "/" + name);
+    std::printf("prepared %s as %s\n", PrintableText(slide.argument).c_str(), name.c_str());
+    kept.push_back(slide);
+  }
+  *slides = std::move(kept);
+  return allPrepared;
 }
 
 }  // namespace
@@ -302,13 +353,24 @@ int RunMakeCommand(int argc, char** argv) {
       if (!SetDirectory(value, &options.directory)) return MalformedArguments;
       continue;
     }
-    if (argument == "--raw" || argument == "--force") {
-      (argument == "--raw" ? options.raw : options.force) = true;
+    if (argument == "--raw" || argument == "--force" || argument == "--ega") {
+      (argument == "--raw" ? options.raw : argument == "--force" ? options.force : options.ega) = true;
+      continue;
+    }
+    if (argument == "--no-prepare") {
+      options.prepare = false;
       continue;
     }
     PlannedSlide slide;
     if (!ParseSlide(argument, options, hostPath, &slide)) return MalformedArguments;
     slides.push_back(slide);
+  }
+  for (PlannedSlide& slide : slides) {
+    slide.prepared = options.prepare && WantsPreparing(slide);
+    if (!slide.nameProblem.empty() && !slide.prepared) {
+      std::fprintf(stderr, "mrqtool: %s\n", slide.nameProblem.c_str());
+      return MalformedArguments;
+    }
   }
   if (std::string problem = WrongKindOfFile(hostPath); !problem.empty()) {
     std::fprintf(stderr, "mrqtool: %s: %s\n", PrintableText(hostPath).c_str(), problem.c_str());
@@ -319,6 +381,15 @@ int RunMakeCommand(int argc, char** argv) {
   if (slides.empty() && HostFileProblem(hostPath) != "file not found") {
     std::fprintf(stderr, "mrqtool: make without a picture would empty %s\n", PrintableText(hostPath).c_str());
     return MalformedArguments;
+  }
+
+  int exitCode = 0;
+  if (!PrepareSlides(hostPath, options, &slides)) {
+    exitCode = 1;
+    if (slides.empty()) {
+      std::fprintf(stderr, "mrqtool: no slide is left, so %s is not written\n", PrintableText(hostPath).c_str());
+      return exitCode;
+    }
   }
 
   // A picture the player will not show is worth a word, but the file may be
@@ -340,7 +411,7 @@ int RunMakeCommand(int argc, char** argv) {
     std::fprintf(stderr, "mrqtool: cannot write %s: %s\n", PrintableText(hostPath).c_str(), reason.c_str());
     return 1;
   }
-  return 0;
+  return exitCode;
 }
 
 bool WritePresentationFile(const std::string& hostPath, const std::vector<SlideRecord>& records, bool force,

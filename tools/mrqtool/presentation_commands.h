@@ -16,6 +16,10 @@ constexpr int MalformedArguments = -1;
 // (13 leaves the picture on the screen).
 constexpr uint16_t LastDrawEffect = 12, LastEraseEffect = 13;
 
+// The times a slide can have: 0 (no wait), 1 to 250 seconds, or 255, which
+// the player waits until a key, at most 2550 seconds.
+constexpr long LastTimedSeconds = 250, UntilAKey = 255;
+
 // The records of the presentation file at the host path, read whole; false
 // with the reason: missing, not a regular file, larger than the slides the
 // player holds, not whole records, a read error.

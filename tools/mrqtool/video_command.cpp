@@ -1,6 +1,7 @@
 #include "tools/mrqtool/video_command.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -18,6 +19,7 @@
 #include "platform/dos/dos_clock.h"
 #include "platform/dos/dos_file.h"
 #include "platform/dos/dos_process.h"
+#include "platform/dos/file_replace.h"
 #include "platform/dos/script.h"
 #include "platform/dos/text_screen.h"
 #include "platform/host/display.h"
@@ -25,6 +27,7 @@
 #include "player/base/slide_list.h"
 #include "player/core/player_entry.h"
 #include "tools/mrqtool/video_encoder.h"
+#include "tools/mrqtool/video_frame_runs.h"
 #include "tools/mrqtool/video_pipeline.h"
 #include "tools/mrqtool/video_show.h"
 
@@ -33,6 +36,9 @@ namespace {
 constexpr uint64_t GridRate = 60;        // frames a second of the display's grid
 constexpr uint16_t EscKey = 0x011B;      // scan code 1, character 27
 constexpr size_t LongestPresentationPath = 79;
+// The player counts the slides and the blank one after them in signed 16
+// bits: no presentation it can hold has more slides.
+constexpr size_t MostSlides = 32766;
 
 struct Options {
   std::string presentation, out;
@@ -41,6 +47,8 @@ struct Options {
   int fromSlide = 1;
   int passes = 1;
   bool lossless = false;
+  bool constantRate = false;
+  bool force = false;
 };
 
 struct HeldFrame {
@@ -75,12 +83,13 @@ struct Run {
 };
 
 Run run;
+volatile sig_atomic_t showOver = 0;  // the show has ended; what is left is encoding
 
 int Usage(const char* problem) {
   std::fprintf(stderr, "mrqtool: video: %s\n", problem);
   std::fprintf(stderr,
                "usage: mrqtool video PRESENTATION OUT [--scale N] [--fps 60|30] [--from SLIDE] [--passes N] "
-               "[--lossless]\n       OUT ends in %s\n",
+               "[--lossless] [--cfr] [--force]\n       OUT ends in %s\n",
                VideoExtensions().c_str());
   return 2;
 }
@@ -88,34 +97,50 @@ int Usage(const char* problem) {
 int Help() {
   std::printf(
       "usage: mrqtool video PRESENTATION OUT [--scale N] [--fps 60|30] [--from SLIDE] [--passes N] [--lossless]\n"
+      "                     [--cfr] [--force]\n"
       "\n"
       "Plays the presentation headless on the emulated PC's virtual clock and writes\n"
-      "the screen as shown at every 1/60 s of emulated time: frame n is the screen at\n"
-      "n/60 s, as the display's retrace paces the real machine. The show runs as fast\n"
-      "as the machine allows; the video keeps its emulated timing frame for frame.\n"
+      "the screen as shown: frame n of the 1/60 s grid is the screen at n/60 s, as the\n"
+      "display's retrace paces the real machine. A run of equal frames is one frame\n"
+      "of the video that lasts the run, so a still picture costs one frame and every\n"
+      "frame starts at the moment the screen changed. The show runs as fast as the\n"
+      "machine allows; the video keeps its emulated timing.\n"
       "\n"
       "OUT's extension chooses the format:\n"
       "  .mp4   H.264, 4:2:0 for every player (lossless RGB H.264 with --lossless)\n"
       "  .webm  VP9, 4:2:0\n"
-      "  .gif   GIF, the 16 colours exactly (its times are in 1/100 s: at 60 fps a\n"
-      "         frame lasts 1 or 2 hundredths, and some browsers stretch the short\n"
-      "         ones; --fps 30 suits GIFs for the web)\n"
+      "  .gif   GIF, the 16 colours exactly; its times are in 1/100 s and no frame is\n"
+      "         shorter than 2/100 s (viewers stretch shorter ones): a change comes at\n"
+      "         the next 1/50 s, so the whole keeps its length\n"
       "  .apng  animated PNG, lossless\n"
       "  .mkv   FFV1 in Matroska, lossless\n"
       "\n"
       "  --scale N     output 640*N x 480*N with whole pixels, 1 to 8 (default 2); a\n"
       "                640 x 350 EGA screen is stretched to 4:3 by repeating rows\n"
-      "  --fps 60|30   frames a second (default 60); 30 takes every second frame\n"
+      "  --fps 60|30   the grid's rate (default 60); 30 takes every second frame\n"
+      "  --cfr         a frame for every step of the grid, repeated screens too, for\n"
+      "                editors and players that need a constant frame rate\n"
       "  --from SLIDE  plays the presentation from slide SLIDE on (positions as\n"
       "                'mrqtool list' shows them), as if it began there\n"
       "  --passes N    plays N passes, cyclic as 'mrq PRESENTATION c' (default 1)\n"
       "  --lossless    lossless H.264 for .mp4\n"
+      "  --force       replaces an OUT that is read-only\n"
+      "Options take their value as --scale 2 or --scale=2.\n"
+      "\n"
+      "An existing OUT is replaced only once the video is complete, keeping its mode,\n"
+      "owner and group; a symbolic link is followed and its target replaced, a file\n"
+      "with several hard links is rewritten so that every link sees the video. OUT may\n"
+      "not be the presentation or one of its pictures. The presentation must be a\n"
+      "regular file of whole 89-byte slides, at most 32766 of them. A warning on\n"
+      "stderr names each slide whose picture lies outside the presentation's folder,\n"
+      "since it goes into the video too.\n"
       "\n"
       "Keys the presentation waits for come from MRQ_SCRIPT as in the player. A\n"
       "slide of the infinite time (255) that no scripted key ends ends the video one\n"
       "second into its wait. A progress bar goes to stderr on a terminal and one\n"
-      "summary line at the end. When encoding fails the partial file is removed and\n"
-      "the exit code is 1; malformed arguments give exit code 2.\n");
+      "summary line at the end; stdout stays empty. When encoding fails the partial\n"
+      "file is removed and the exit code is 1; malformed arguments and a presentation\n"
+      "that is no regular file or too large give exit code 2.\n");
   return 0;
 }
 
@@ -129,6 +154,12 @@ bool ParseNumber(const std::string& text, int low, int high, int* value) {
 
 // Reads the arguments; an empty problem on success, else what was wrong.
 std::string ParseOptions(int argc, char** argv, Options* options) {
+  struct Flag {
+    const char* name;
+    bool* value;
+  };
+  const Flag flags[] = {{"--lossless", &options->lossless}, {"--cfr", &options->constantRate},
+                        {"--force", &options->force}};
   std::vector<std::string> positional;
   for (int i = 0; i < argc; ++i) {
     std::string word = argv[i];
@@ -136,20 +167,28 @@ std::string ParseOptions(int argc, char** argv, Options* options) {
       positional.push_back(word);
       continue;
     }
-    if (word == "--lossless") {
-      options->lossless = true;
-      continue;
-    }
     std::string value;
     const size_t equals = word.find('=');
-    if (equals != std::string::npos) {
+    const bool joined = equals != std::string::npos;
+    if (joined) {
       value = word.substr(equals + 1);
       word = word.substr(0, equals);
-    } else if (word == "--scale" || word == "--fps" || word == "--from" || word == "--passes") {
+    }
+    const Flag* flag = nullptr;
+    for (const Flag& each : flags) {
+      if (word == each.name) flag = &each;
+    }
+    if (flag != nullptr) {
+      if (joined) return word + " takes no value";
+      *flag->value = true;
+      continue;
+    }
+    if (word != "--scale" && word != "--fps" && word != "--from" && word != "--passes") {
+      return "unknown option " + word;
+    }
+    if (!joined) {
       if (i + 1 == argc) return word + " needs a value";
       value = argv[++i];
-    } else {
-      return "unknown option " + word;
     }
     bool good;
     if (word == "--scale") {
@@ -158,10 +197,8 @@ std::string ParseOptions(int argc, char** argv, Options* options) {
       good = (value == "60" || value == "30") && ParseNumber(value, 30, 60, &options->framesPerSecond);
     } else if (word == "--from") {
       good = ParseNumber(value, 1, 65535, &options->fromSlide);
-    } else if (word == "--passes") {
-      good = ParseNumber(value, 1, 10000, &options->passes);
     } else {
-      return "unknown option " + word;
+      good = ParseNumber(value, 1, 10000, &options->passes);
     }
     if (!good) return "bad value '" + value + "' for " + word;
   }
@@ -171,33 +208,65 @@ std::string ParseOptions(int argc, char** argv, Options* options) {
   return {};
 }
 
-bool ReadWholeFile(const std::string& path, std::string* bytes) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return false;
-  bytes->assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-  return !file.bad();
-}
-
 // The player finds the presentation through the DOS drives: the host file
 // behind its name, or empty when none.
 std::string PresentationHostPath(const std::string& name) { return HostPath(Utf8ToKamenicky(name)); }
 
-bool CheckPresentation(std::string* bytes, std::string* problem) {
+// Why the presentation cannot be read, and the exit code that says so.
+struct Refusal {
+  std::string problem;
+  int code = 1;
+};
+
+// The whole presentation file, read only when it is a regular file of a
+// size the player can hold: a device or a FIFO would never end or never come.
+bool ReadPresentation(const std::string& host, std::string* bytes, Refusal* refusal) {
+  // O_NONBLOCK: opening a FIFO does not wait for a writer.
+  const int file = open(host.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (file < 0) {
+    refusal->problem = "cannot be read (" + std::string(std::strerror(errno)) + ")";
+    return false;
+  }
+  struct stat info;
+  bool ok = fstat(file, &info) == 0;
+  if (ok && !S_ISREG(info.st_mode)) {
+    *refusal = {"is not a regular file", 2};
+    ok = false;
+  } else if (ok && static_cast<uint64_t>(info.st_size) > MostSlides * SlideRecordSize) {
+    *refusal = {"is too large: the player holds at most " + std::to_string(MostSlides) + " slides of " +
+                    std::to_string(SlideRecordSize) + " bytes",
+                2};
+    ok = false;
+  } else if (ok) {
+    bytes->resize(static_cast<size_t>(info.st_size));
+    size_t done = 0;
+    while (done < bytes->size()) {
+      const ssize_t count = read(file, bytes->data() + done, bytes->size() - done);
+      if (count < 0 && errno == EINTR) continue;
+      if (count <= 0) break;
+      done += static_cast<size_t>(count);
+    }
+    bytes->resize(done);
+  } else {
+    refusal->problem = "cannot be read (" + std::string(std::strerror(errno)) + ")";
+  }
+  close(file);
+  return ok;
+}
+
+bool CheckPresentation(std::string* bytes, Refusal* refusal) {
   if (run.options.presentation.size() > LongestPresentationPath) {
-    *problem = "the player takes presentation names of up to 79 characters";
+    refusal->problem = "the player takes presentation names of up to 79 characters";
     return false;
   }
   const std::string host = PresentationHostPath(run.options.presentation);
   if (host.empty()) {
-    *problem = "no DOS drive reaches it (MRQ_DRIVE_<letter>)";
+    refusal->problem = "no DOS drive reaches it (MRQ_DRIVE_<letter>)";
     return false;
   }
-  if (!ReadWholeFile(host, bytes)) {
-    *problem = "cannot be read (" + std::string(std::strerror(errno)) + ")";
-    return false;
-  }
+  if (!ReadPresentation(host, bytes, refusal)) return false;
   if (bytes->empty() || bytes->size() % SlideRecordSize != 0) {
-    *problem = "not a presentation file (its size is not a whole number of 89-byte slides)";
+    refusal->problem = "not a presentation file (its size is not a whole number of 89-byte slides)";
     return false;
   }
   const size_t slides = bytes->size() / SlideRecordSize;
@@ -210,11 +279,85 @@ bool CheckPresentation(std::string* bytes, std::string* problem) {
     if (record.marked != 0) run.stillLimitMs += (record.time == 255 ? 2550 : record.time) * 1000ull;
   }
   if (static_cast<size_t>(run.options.fromSlide) > slides) {
-    *problem = "has " + std::to_string(slides) + " slides; --from " + std::to_string(run.options.fromSlide) +
-               " is past them";
+    refusal->problem = "has " + std::to_string(slides) + " slides; --from " + std::to_string(run.options.fromSlide) +
+                       " is past them";
     return false;
   }
   return true;
+}
+
+// A slide's picture as the player finds it.
+struct SlidePicture {
+  size_t position = 0;  // from 1, as 'mrqtool list' counts
+  bool shown = false;   // marked, and not before --from
+  std::string dosPath;  // directory and name, UTF-8
+  std::string host;     // the host file, empty when no drive reaches it
+};
+
+std::vector<SlidePicture> SlidePictures(const std::string& bytes) {
+  std::vector<SlidePicture> pictures;
+  for (size_t at = 0; at < bytes.size(); at += SlideRecordSize) {
+    SlideRecord record;
+    std::memcpy(&record, bytes.data() + at, SlideRecordSize);
+    const std::string dos = SlideDirectory(record) + SlideName(record);
+    if (SlideName(record).empty()) continue;
+    const size_t position = at / SlideRecordSize + 1;
+    const bool shown = record.marked != 0 && position >= static_cast<size_t>(run.options.fromSlide);
+    pictures.push_back(SlidePicture{position, shown, KamenickyToUtf8(dos), HostPath(dos)});
+  }
+  return pictures;
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+  struct stat first, second;
+  return stat(a.c_str(), &first) == 0 && stat(b.c_str(), &second) == 0 && first.st_dev == second.st_dev &&
+         first.st_ino == second.st_ino;
+}
+
+// Refuses an output that would overwrite what the show reads, that is
+// read-only without --force, or whose link leads to a name of another format.
+bool CheckOutput(const std::string& presentationHost, const std::vector<SlidePicture>& pictures,
+                 std::string* problem) {
+  const std::string& out = run.options.out;
+  if (SameFile(out, presentationHost)) {
+    *problem = "is the presentation itself";
+    return false;
+  }
+  for (const SlidePicture& picture : pictures) {
+    if (!picture.host.empty() && SameFile(out, picture.host)) {
+      *problem = "is the picture of slide " + std::to_string(picture.position) + " (" + picture.dosPath + ")";
+      return false;
+    }
+  }
+  char target[PATH_MAX];
+  if (realpath(out.c_str(), target) != nullptr && VideoFormatOf(target, run.options.lossless) != run.format) {
+    *problem = std::string("is a link to ") + target + ", a name for another format than " + run.format->extension;
+    return false;
+  }
+  if (!run.options.force && FileIsReadOnly(out)) {
+    *problem = "is read-only; --force replaces it";
+    return false;
+  }
+  return true;
+}
+
+// One line for each slide whose picture lies outside the presentation's
+// folder: a presentation can name any file the drives reach, and the
+// video would carry it to whoever gets the video.
+void WarnAboutOutsidePictures(const std::string& presentationHost, const std::vector<SlidePicture>& pictures) {
+  char folder[PATH_MAX];
+  const size_t slash = presentationHost.rfind('/');
+  const std::string folderPath = slash == std::string::npos ? "." : presentationHost.substr(0, slash + 1);
+  if (realpath(folderPath.c_str(), folder) == nullptr) return;
+  std::string inside = folder;
+  if (inside.back() != '/') inside += '/';
+  for (const SlidePicture& picture : pictures) {
+    char resolved[PATH_MAX];
+    if (!picture.shown || picture.host.empty() || realpath(picture.host.c_str(), resolved) == nullptr) continue;
+    if (std::string(resolved).compare(0, inside.size(), inside) == 0) continue;
+    std::fprintf(stderr, "mrqtool: video: warning: slide %zu shows %s, which is %s, outside the presentation's "
+                 "folder %s\n", picture.position, picture.dosPath.c_str(), resolved, folder);
+  }
 }
 
 // --from: the slides from that one on, in a presentation file beside the
@@ -290,22 +433,26 @@ void ShowProgress(uint64_t nowMs) {
 
 bool GridFrameBefore(uint64_t frame, uint64_t ms) { return ms == UINT64_MAX || frame * 1000 < ms * GridRate; }
 
-// Frames first .. first + count - 1 of the grid into the video: those of the
-// chosen rate, before the limit.
-void Emit(uint64_t first, uint64_t count, const std::shared_ptr<const std::vector<uint8_t>>& values,
-          const ScreenColours& colours) {
-  if (run.failed) return;
-  const uint64_t step = GridRate / static_cast<uint64_t>(run.options.framesPerSecond);
-  uint64_t frames = 0;
-  for (uint64_t n = first; n < first + count; ++n) {
-    if (n % step == 0 && GridFrameBefore(n, run.limitMs)) ++frames;
-  }
-  if (frames == 0) return;
-  if (!QueueVideoFrames(frames, run.width, run.height, values, colours)) {
+void Queue(const VideoFrame& frame) {
+  if (!QueueVideoFrame(frame)) {
     // The reason comes with the end; the show is ended as after Esc.
     run.failed = true;
     StoreBiosKey(EscKey);
   }
+}
+
+// Frames first .. first + count - 1 of the grid show this screen: those
+// before the limit go into the video, equal ones merged into one frame.
+void Emit(uint64_t first, uint64_t count, const std::shared_ptr<const std::vector<uint8_t>>& values,
+          const ScreenColours& colours) {
+  if (run.failed) return;
+  if (run.limitMs != UINT64_MAX) {
+    const uint64_t limit = (run.limitMs * GridRate + 999) / 1000;  // the first frame at or after it
+    count = first >= limit ? 0 : std::min(count, limit - first);
+  }
+  if (count == 0) return;
+  VideoFrame done;
+  if (AddGridFrames(first, count, VideoScreen{run.width, run.height, values, colours}, &done)) Queue(done);
 }
 
 void EndForeverWait(uint64_t nowMs) {
@@ -382,6 +529,17 @@ void OnFrames(const ShownFrames& frames) {
   ShowProgress(frames.nowMs);
 }
 
+// The player's own text (its banner, its end messages, the text screen it
+// leaves at the exit) is not the command's output: stdout goes nowhere from
+// the start of the player on; the command itself writes only to stderr.
+void SilenceStdout() {
+  std::fflush(stdout);
+  const int nothing = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  if (nothing < 0) return;
+  dup2(nothing, STDOUT_FILENO);
+  close(nothing);
+}
+
 void RemoveOwnFiles() {
   if (!run.partialPresentation.empty()) unlink(run.partialPresentation.c_str());
   run.partialPresentation.clear();
@@ -405,24 +563,27 @@ std::string Size(uint64_t bytes) {
 int Finish() {
   if (run.finished) return 0;
   run.finished = true;
+  showOver = 1;
   SetFrameObserver(nullptr);
+  VideoFrame last;
+  if (!run.failed && EndFrameRuns(&last)) Queue(last);
   std::string reason;
   const bool ok = FinishVideoPipeline(&reason) && !run.failed;
   if (run.progress) std::fputs("\r\033[K", stderr);
-  std::fflush(stdout);  // the player's end text before the summary
   RemoveOwnFiles();
   if (!ok) {
     std::fprintf(stderr, "mrqtool: video: %s: %s; nothing was written\n", run.options.out.c_str(),
                  reason.empty() ? "encoding failed" : reason.c_str());
-    return 1;
+    return VideoPipelineInterrupted() ? 255 : 1;
   }
   const uint64_t frames = VideoFramesEncoded();
   const double host = HostSeconds();
+  const std::string rate = run.options.constantRate ? " at " + std::to_string(run.options.framesPerSecond) + " fps"
+                                                    : ", one for each change";
   std::fprintf(stderr,
-               "mrqtool: video: %s: %llu frames, %.2f s at %d fps, %d x %d, %s, %s; encoded in %.1f s (%.0f frames "
+               "mrqtool: video: %s: %llu frames%s, %.2f s, %d x %d, %s, %s; encoded in %.1f s (%.0f frames "
                "a second, %.1fx real time)\n",
-               run.options.out.c_str(), static_cast<unsigned long long>(frames),
-               static_cast<double>(frames) / run.options.framesPerSecond, run.options.framesPerSecond,
+               run.options.out.c_str(), static_cast<unsigned long long>(frames), rate.c_str(), VideoSeconds(),
                VideoWidth(run.width, run.options.scale), VideoHeight(run.options.scale), run.format->title,
                Size(VideoBytesWritten()).c_str(), host, host > 0 ? static_cast<double>(frames) / host : 0.0,
                host > 0 ? static_cast<double>(run.endMs) / 1000 / host : 0.0);
@@ -448,6 +609,36 @@ void FinishAtExit() {
   DosExit(Finish());
 }
 
+// The signals that end the show (the machine takes them as Ctrl-Break at its
+// next step) also stop the encoding at once, so that a show waiting for the
+// encoder reaches that step soon.
+// Once the show is over the command waits for the encoder alone: a signal
+// then fails the video (exit code 255) without the machine's handling.
+constexpr int EndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
+struct sigaction machineActions[3];
+
+void OnEndingSignal(int signalNumber) {
+  InterruptVideoPipeline();
+  if (showOver != 0) return;
+  for (int i = 0; i < 3; ++i) {
+    if (EndingSignals[i] == signalNumber && machineActions[i].sa_handler != SIG_DFL &&
+        machineActions[i].sa_handler != SIG_IGN) {
+      machineActions[i].sa_handler(signalNumber);
+      return;
+    }
+  }
+  signal(signalNumber, SIG_DFL);
+  raise(signalNumber);
+}
+
+void WatchEndingSignals() {
+  struct sigaction action {};
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  action.sa_handler = OnEndingSignal;
+  for (int i = 0; i < 3; ++i) sigaction(EndingSignals[i], &action, &machineActions[i]);
+}
+
 // An end while the show is still in graphics mode (Ctrl-C, SIGTERM, SIGHUP:
 // the machine's Ctrl-Break) is no end of the show: the partial video goes,
 // and the program ends with the code it was ending with.
@@ -468,22 +659,31 @@ int RunVideoCommand(int argc, char** argv) {
     if (std::strcmp(argv[i], "--help") == 0) return Help();
   }
   run = Run{};
-  const std::string problem = ParseOptions(argc, argv, &run.options);
-  if (!problem.empty()) return Usage(problem.c_str());
+  const std::string wrong = ParseOptions(argc, argv, &run.options);
+  if (!wrong.empty()) return Usage(wrong.c_str());
   run.format = VideoFormatOf(run.options.out, run.options.lossless);
   if (run.format == nullptr) return Usage((run.options.out + ": no video format has this extension").c_str());
   if (run.options.lossless && !run.format->lossless) {
     return Usage("--lossless is for .mp4; .gif, .apng and .mkv are lossless already");
   }
 
-  std::string bytes, presentationProblem;
-  if (!CheckPresentation(&bytes, &presentationProblem)) {
-    std::fprintf(stderr, "mrqtool: video: %s: %s\n", run.options.presentation.c_str(), presentationProblem.c_str());
+  std::string bytes;
+  Refusal refusal;
+  if (!CheckPresentation(&bytes, &refusal)) {
+    std::fprintf(stderr, "mrqtool: video: %s: %s\n", run.options.presentation.c_str(), refusal.problem.c_str());
+    return refusal.code;
+  }
+  const std::string presentationHost = PresentationHostPath(run.options.presentation);
+  const std::vector<SlidePicture> pictures = SlidePictures(bytes);
+  std::string problem;
+  if (!CheckOutput(presentationHost, pictures, &problem)) {
+    std::fprintf(stderr, "mrqtool: video: %s: %s\n", run.options.out.c_str(), problem.c_str());
     return 1;
   }
+  WarnAboutOutsidePictures(presentationHost, pictures);
   std::string presentation = run.options.presentation;
-  if (run.options.fromSlide > 1 && !WritePartialPresentation(bytes, &presentation, &presentationProblem)) {
-    std::fprintf(stderr, "mrqtool: video: %s: %s\n", run.options.presentation.c_str(), presentationProblem.c_str());
+  if (run.options.fromSlide > 1 && !WritePartialPresentation(bytes, &presentation, &problem)) {
+    std::fprintf(stderr, "mrqtool: video: %s: %s\n", run.options.presentation.c_str(), problem.c_str());
     RemoveOwnFiles();
     return 1;
   }
@@ -509,6 +709,7 @@ int RunVideoCommand(int argc, char** argv) {
   std::string program = "mrqtool", cyclic = "c";
   std::vector<char*> arguments = {program.data(), presentation.data()};
   if (run.options.passes > 1) arguments.push_back(cyclic.data());
+  SilenceStdout();
   StartMachine(static_cast<int>(arguments.size()), arguments.data());
 
   VideoSettings settings;
@@ -516,7 +717,11 @@ int RunVideoCommand(int argc, char** argv) {
   settings.format = run.format;
   settings.scale = run.options.scale;
   settings.framesPerSecond = run.options.framesPerSecond;
+  settings.constantRate = run.options.constantRate;
   StartVideoPipeline(settings);
+  StartFrameRuns(VideoTicksPerSecond(settings));
+  showOver = 0;
+  WatchEndingSignals();
   StartShowWatch(run.options.passes);
   SetFrameObserver(OnFrames);
   AtDosExit(FinishAtExit);

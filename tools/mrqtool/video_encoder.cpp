@@ -5,16 +5,19 @@ extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/imgutils.h>
 #include <libavutil/opt.h>
-#include <libswscale/swscale.h>
 }
 
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <thread>
+
+#include "platform/dos/file_replace.h"
 
 namespace {
 
@@ -42,18 +45,22 @@ const AVPixelFormat* PreferredPixelFormats(const char* codec) {
 
 struct Encoder {
   VideoSettings settings;
-  std::string temporaryPath;  // where the file is written until it is complete
+  FileReplacement file;       // the fresh file beside the output
+  int ticksPerSecond = 60;
+  int64_t longestFrame = 0;   // ticks a frame may last in this container
   int screenWidth = 0, screenHeight = 0;
   int width = 0, height = 0;
-  std::vector<int> sourceRows;  // screen row of each output row
+  std::vector<int> sourceRows;     // screen row of each output row
+  std::vector<int> sourceColumns;  // screen column of each output column
   AVFormatContext* container = nullptr;
   AVCodecContext* codec = nullptr;
   AVStream* stream = nullptr;
-  AVFrame* frame = nullptr;      // in the encoder's pixel format
-  AVFrame* rgbFrame = nullptr;   // RGB24 when the encoder takes another format
-  SwsContext* converter = nullptr;
+  AVFrame* frame = nullptr;   // in the encoder's pixel format
   AVPacket* packet = nullptr;
-  int64_t nextPts = 0;
+  std::map<int64_t, int64_t> durations;  // ticks each frame in the encoder lasts, by its start
+  VideoScreen last;           // the screen the frame holds
+  int64_t lastStart = 0, lastDuration = 0;
+  uint64_t framesEncoded = 0;
   uint64_t bytesWritten = 0;
 };
 
@@ -66,18 +73,16 @@ std::string ErrorText(int code) {
 }
 
 void Release() {
-  if (encoder.converter != nullptr) sws_freeContext(encoder.converter);
   av_frame_free(&encoder.frame);
-  av_frame_free(&encoder.rgbFrame);
   av_packet_free(&encoder.packet);
   avcodec_free_context(&encoder.codec);
   if (encoder.container != nullptr) {
     if (encoder.container->pb != nullptr) avio_closep(&encoder.container->pb);
     avformat_free_context(encoder.container);
   }
-  encoder.converter = nullptr;
   encoder.container = nullptr;
   encoder.stream = nullptr;
+  encoder.last = VideoScreen{};
 }
 
 AVPixelFormat ChoosePixelFormat(const AVCodec* codec) {
@@ -97,8 +102,11 @@ int EncoderThreads() { return static_cast<int>(std::clamp(std::thread::hardware_
 void ConfigureCodec(AVCodecContext* context) {
   const char* name = context->codec->name;
   if (std::strcmp(name, "libx264") == 0) {
-    av_opt_set(context->priv_data, "preset", "veryfast", 0);
+    // superfast: an export of the demo at scale 2 above 30 times real time;
+    // four threads: each more holds several frames of the encoder's own.
+    av_opt_set(context->priv_data, "preset", "superfast", 0);
     av_opt_set(context->priv_data, "crf", "16", 0);
+    context->thread_count = std::min(context->thread_count, 4);
   } else if (std::strcmp(name, "libx264rgb") == 0) {
     av_opt_set(context->priv_data, "preset", "veryfast", 0);
     av_opt_set(context->priv_data, "qp", "0", 0);
@@ -109,13 +117,18 @@ void ConfigureCodec(AVCodecContext* context) {
     av_opt_set(context->priv_data, "cpu-used", "8", 0);
     av_opt_set(context->priv_data, "row-mt", "1", 0);
     av_opt_set(context->priv_data, "tile-columns", "2", 0);
+    av_opt_set(context->priv_data, "lag-in-frames", "0", 0);  // no frames held back for looking ahead
   } else if (std::strcmp(name, "gif") == 0) {
     // Only the changed rectangle of each frame, without a transparent
     // colour, which would take one of the palette's entries.
     av_opt_set(context->priv_data, "gifflags", "+offsetting-transdiff", 0);
+  } else if (std::strcmp(name, "apng") == 0) {
+    // The encoder compresses each frame several ways to find the smallest:
+    // a quick zlib level keeps that above real time.
+    context->compression_level = 2;
   } else if (std::strcmp(name, "ffv1") == 0) {
     context->level = 3;  // slices, coded in parallel
-    av_opt_set(context->priv_data, "slices", "12", 0);
+    context->thread_type = FF_THREAD_SLICE;  // frame threads would each hold a copy of the frame    av_opt_set(context->priv_data, "slices", "12", 0);
     av_opt_set(context->priv_data, "slicecrc", "1", 0);
   }
   if (context->pix_fmt == AV_PIX_FMT_YUV420P) {
@@ -127,37 +140,35 @@ void ConfigureCodec(AVCodecContext* context) {
   }
 }
 
+// The longest frame, in ticks, whose time the container keeps exactly: a GIF
+// counts a frame's time in 16 bits of hundredths, an animated PNG as a
+// fraction of two 16-bit numbers.
+int64_t LongestFrame(const VideoSettings& settings, int ticksPerSecond) {
+  if (settings.constantRate) return 1;
+  if (std::strcmp(settings.format->muxer, "gif") == 0) return int64_t{65535} * ticksPerSecond / 100 - 1;
+  if (std::strcmp(settings.format->muxer, "apng") == 0) return 65535;
+  return INT64_MAX;
+}
+
 bool Fail(std::string* reason, const std::string& text) {
   *reason = text;
   Release();
-  if (!encoder.temporaryPath.empty()) unlink(encoder.temporaryPath.c_str());
-  encoder.temporaryPath.clear();
+  AbandonFileReplacement(&encoder.file);
   return false;
 }
 
-// A new file beside path, private until it is complete.
-bool CreateTemporaryFile(const std::string& path, std::string* reason) {
-  const size_t slash = path.rfind('/');
-  const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash);
-  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-  std::string pattern = folder + "/." + name + ".XXXXXX";
-  const int file = mkstemp(pattern.data());
-  if (file < 0) {
-    *reason = std::string("cannot be created: ") + std::strerror(errno);
-    return false;
-  }
-  close(file);
-  encoder.temporaryPath = pattern;
-  return true;
-}
-
-// The packets the encoder has ready, into the container.
+// The packets the encoder has ready, into the container, each with the time
+// its frame lasts.
 bool WritePackets(std::string* reason) {
   for (;;) {
     int result = avcodec_receive_packet(encoder.codec, encoder.packet);
     if (result == AVERROR(EAGAIN) || result == AVERROR_EOF) return true;
     if (result < 0) return Fail(reason, "encoding failed: " + ErrorText(result));
-    encoder.packet->duration = 1;  // every frame lasts one frame period
+    const auto duration = encoder.durations.find(encoder.packet->pts);
+    if (duration != encoder.durations.end()) {
+      encoder.packet->duration = duration->second;
+      encoder.durations.erase(duration);
+    }
     av_packet_rescale_ts(encoder.packet, encoder.codec->time_base, encoder.stream->time_base);
     encoder.packet->stream_index = encoder.stream->index;
     result = av_interleaved_write_frame(encoder.container, encoder.packet);
@@ -180,34 +191,40 @@ void UniqueIndices(const ScreenColours& colours, uint8_t index[16]) {
   }
 }
 
-// The scaled screen into frame: palette indices (with the palette) for a
-// PAL8 frame, else RGB24.
-void FillFrame(AVFrame* target, const std::vector<uint8_t>& values, const ScreenColours& colours) {
-  const int scale = encoder.settings.scale;
-  const bool indexed = target->format == AV_PIX_FMT_PAL8;
-  const int bytesPerPixel = indexed ? 1 : 3;
+// The scaled screen into a frame of packed pixels (a palette index, RGB24 or
+// BGR0), each output row from its screen row.
+void FillPackedFrame(AVFrame* target, const std::vector<uint8_t>& values, const ScreenColours& colours) {
+  uint8_t pixel[16][4] = {};
+  int bytesPerPixel = 3;
   uint8_t index[16];
   UniqueIndices(colours, index);
+  for (int i = 0; i < 16; ++i) {
+    const uint8_t* rgb = colours.rgb[i];
+    if (target->format == AV_PIX_FMT_PAL8) {
+      bytesPerPixel = 1;
+      pixel[i][0] = index[i];
+    } else if (target->format == AV_PIX_FMT_BGR0) {
+      bytesPerPixel = 4;
+      pixel[i][0] = rgb[2], pixel[i][1] = rgb[1], pixel[i][2] = rgb[0];
+    } else {
+      pixel[i][0] = rgb[0], pixel[i][1] = rgb[1], pixel[i][2] = rgb[2];
+    }
+  }
+  const int scale = encoder.settings.scale;
+  const size_t rowBytes = static_cast<size_t>(encoder.width) * bytesPerPixel;
   for (int y = 0; y < encoder.height; ++y) {
     uint8_t* out = target->data[0] + static_cast<ptrdiff_t>(y) * target->linesize[0];
     if (y > 0 && encoder.sourceRows[y] == encoder.sourceRows[y - 1]) {
-      std::memcpy(out, out - target->linesize[0], static_cast<size_t>(encoder.width) * bytesPerPixel);
+      std::memcpy(out, out - target->linesize[0], rowBytes);
       continue;
     }
     const uint8_t* in = values.data() + static_cast<size_t>(encoder.sourceRows[y]) * encoder.screenWidth;
     for (int x = 0; x < encoder.screenWidth; ++x) {
-      const uint8_t value = in[x] & 0x0F;
-      for (int copy = 0; copy < scale; ++copy) {
-        if (indexed) {
-          *out++ = index[value];
-        } else {
-          std::memcpy(out, colours.rgb[value], 3);
-          out += 3;
-        }
-      }
+      const uint8_t* value = pixel[in[x] & 0x0F];
+      for (int copy = 0; copy < scale; ++copy, out += bytesPerPixel) std::memcpy(out, value, static_cast<size_t>(bytesPerPixel));
     }
   }
-  if (indexed) {
+  if (target->format == AV_PIX_FMT_PAL8) {
     // Entries no pixel uses get colours no screen shows (a red level of 1),
     // each its own.
     uint32_t* palette = reinterpret_cast<uint32_t*>(target->data[1]);
@@ -217,6 +234,77 @@ void FillFrame(AVFrame* target, const std::vector<uint8_t>& values, const Screen
       palette[i] = 0xFF000000u | uint32_t{colours.rgb[i][0]} << 16 | uint32_t{colours.rgb[i][1]} << 8 |
                    colours.rgb[i][2];
     }
+  }
+}
+
+// The scaled screen into a 4:2:0 frame in BT.709's limited range: each
+// colour's Y, Cb and Cr once, the chroma of a 2 x 2 block the mean of its
+// four pixels'.
+void FillYuvFrame(AVFrame* target, const std::vector<uint8_t>& values, const ScreenColours& colours) {
+  uint8_t luma[16];
+  int blue[16], red[16];  // chroma times 256, offset included
+  for (int i = 0; i < 16; ++i) {
+    const double r = colours.rgb[i][0], g = colours.rgb[i][1], b = colours.rgb[i][2];
+    luma[i] = static_cast<uint8_t>(std::lround(16 + 219.0 / 255 * (0.2126 * r + 0.7152 * g + 0.0722 * b)));
+    blue[i] = static_cast<int>(std::lround(256 * (128 + 224.0 / 255 * (-0.1146 * r - 0.3854 * g + 0.5 * b))));
+    red[i] = static_cast<int>(std::lround(256 * (128 + 224.0 / 255 * (0.5 * r - 0.4542 * g - 0.0458 * b))));
+  }
+  const int scale = encoder.settings.scale;
+  for (int y = 0; y < encoder.height; ++y) {
+    uint8_t* out = target->data[0] + static_cast<ptrdiff_t>(y) * target->linesize[0];
+    if (y > 0 && encoder.sourceRows[y] == encoder.sourceRows[y - 1]) {
+      std::memcpy(out, out - target->linesize[0], static_cast<size_t>(encoder.width));
+      continue;
+    }
+    const uint8_t* in = values.data() + static_cast<size_t>(encoder.sourceRows[y]) * encoder.screenWidth;
+    for (int x = 0; x < encoder.screenWidth; ++x) {
+      std::memset(out, luma[in[x] & 0x0F], static_cast<size_t>(scale));
+      out += scale;
+    }
+  }
+  for (int y = 0; y < encoder.height / 2; ++y) {
+    const uint8_t* top = values.data() + static_cast<size_t>(encoder.sourceRows[2 * y]) * encoder.screenWidth;
+    const uint8_t* bottom = values.data() + static_cast<size_t>(encoder.sourceRows[2 * y + 1]) * encoder.screenWidth;
+    uint8_t* cb = target->data[1] + static_cast<ptrdiff_t>(y) * target->linesize[1];
+    uint8_t* cr = target->data[2] + static_cast<ptrdiff_t>(y) * target->linesize[2];
+    for (int x = 0; x < encoder.width / 2; ++x) {
+      const int left = encoder.sourceColumns[2 * x], right = encoder.sourceColumns[2 * x + 1];
+      const int a = top[left] & 0x0F, b = top[right] & 0x0F, c = bottom[left] & 0x0F, d = bottom[right] & 0x0F;
+      cb[x] = static_cast<uint8_t>((blue[a] + blue[b] + blue[c] + blue[d] + 512) >> 10);
+      cr[x] = static_cast<uint8_t>((red[a] + red[b] + red[c] + red[d] + 512) >> 10);
+    }
+  }
+}
+
+bool SameScreen(const VideoScreen& a, const VideoScreen& b) {
+  return a.values != nullptr && a.values == b.values && std::memcmp(&a.colours, &b.colours, sizeof a.colours) == 0;
+}
+
+// One frame into the encoder, from tick start for duration ticks.
+bool SendFrame(int64_t start, int64_t duration, std::string* reason) {
+  encoder.frame->pts = start;
+  encoder.durations[start] = duration;
+  encoder.lastStart = start;
+  encoder.lastDuration = duration;
+  ++encoder.framesEncoded;
+  const int result = avcodec_send_frame(encoder.codec, encoder.frame);
+  if (result < 0) return Fail(reason, "encoding failed: " + ErrorText(result));
+  return WritePackets(reason);
+}
+
+// The time the last frame lasts, where the container takes it from an option
+// rather than from the packet: GIF in hundredths, animated PNG in seconds.
+void SetLastFrameTime() {
+  const AVRational tick{1, encoder.ticksPerSecond};
+  const int64_t end = encoder.lastStart + encoder.lastDuration;
+  if (std::strcmp(encoder.settings.format->muxer, "gif") == 0) {
+    const AVRational hundredths{1, 100};
+    const int64_t delay = av_rescale_q(end, tick, hundredths) - av_rescale_q(encoder.lastStart, tick, hundredths);
+    av_opt_set_int(encoder.container->priv_data, "final_delay", std::clamp<int64_t>(delay, 0, 65535), 0);
+  } else if (std::strcmp(encoder.settings.format->muxer, "apng") == 0) {
+    AVRational delay;
+    av_reduce(&delay.num, &delay.den, encoder.lastDuration, encoder.ticksPerSecond, 65535);
+    av_opt_set_q(encoder.container->priv_data, "final_delay", delay, 0);
   }
 }
 
@@ -248,6 +336,13 @@ int VideoWidth(int screenWidth, int scale) { return screenWidth * scale; }
 int VideoHeight(int scale) { return 480 * scale; }
 int VideoSourceRow(int outputRow, int screenHeight, int scale) { return outputRow * screenHeight / (480 * scale); }
 
+int VideoTicksPerSecond(const VideoSettings& settings) {
+  if (!settings.constantRate && std::strcmp(settings.format->muxer, "gif") == 0) {
+    return std::min(settings.framesPerSecond, 50);
+  }
+  return settings.framesPerSecond;
+}
+
 bool OpenVideo(const VideoSettings& settings, int screenWidth, int screenHeight, std::string* reason) {
   Release();
   // The libraries' own notes stay out of the command's output; errors come
@@ -255,11 +350,14 @@ bool OpenVideo(const VideoSettings& settings, int screenWidth, int screenHeight,
   av_log_set_level(AV_LOG_QUIET);
   encoder = Encoder{};
   encoder.settings = settings;
+  encoder.ticksPerSecond = VideoTicksPerSecond(settings);
+  encoder.longestFrame = LongestFrame(settings, encoder.ticksPerSecond);
   encoder.screenWidth = screenWidth;
   encoder.screenHeight = screenHeight;
   encoder.width = VideoWidth(screenWidth, settings.scale);
   encoder.height = VideoHeight(settings.scale);
   for (int y = 0; y < encoder.height; ++y) encoder.sourceRows.push_back(VideoSourceRow(y, screenHeight, settings.scale));
+  for (int x = 0; x < encoder.width; ++x) encoder.sourceColumns.push_back(x / settings.scale);
 
   const VideoFormat& format = *settings.format;
   const AVCodec* codec = avcodec_find_encoder_by_name(format.codec);
@@ -268,10 +366,17 @@ bool OpenVideo(const VideoSettings& settings, int screenWidth, int screenHeight,
   if (muxer == nullptr) return Fail(reason, std::string("this FFmpeg has no ") + format.muxer + " container");
   const AVPixelFormat pixelFormat = ChoosePixelFormat(codec);
   if (pixelFormat == AV_PIX_FMT_NONE) return Fail(reason, std::string(format.codec) + " takes no pixel format for it");
-  if (!CreateTemporaryFile(settings.path, reason)) return false;
+  const int error = BeginFileReplacement(settings.path, &encoder.file);
+  if (error != 0) {
+    *reason = std::string("cannot be written: ") + std::strerror(error);
+    return false;
+  }
 
-  // "file:" keeps a name with a colon from being taken for another protocol.
-  const std::string url = "file:" + encoder.temporaryPath;
+  // The container writes (and, for MP4's index at the front, reads back)
+  // the fresh file through its descriptor, never again through a name that
+  // someone else could change in between. "file:" keeps the name from being
+  // taken for another protocol.
+  const std::string url = "file:/proc/self/fd/" + std::to_string(encoder.file.descriptor);
   int result = avformat_alloc_output_context2(&encoder.container, muxer, nullptr, url.c_str());
   if (result < 0) return Fail(reason, "no container: " + ErrorText(result));
   encoder.codec = avcodec_alloc_context3(codec);
@@ -285,8 +390,8 @@ bool OpenVideo(const VideoSettings& settings, int screenWidth, int screenHeight,
   context->width = encoder.width;
   context->height = encoder.height;
   context->pix_fmt = pixelFormat;
-  context->time_base = AVRational{1, settings.framesPerSecond};
-  context->framerate = AVRational{settings.framesPerSecond, 1};
+  context->time_base = AVRational{1, encoder.ticksPerSecond};
+  context->framerate = AVRational{encoder.ticksPerSecond, 1};
   context->sample_aspect_ratio = AVRational{1, 1};
   context->gop_size = settings.framesPerSecond * 4;
   context->thread_count = EncoderThreads();
@@ -304,22 +409,6 @@ bool OpenVideo(const VideoSettings& settings, int screenWidth, int screenHeight,
   encoder.frame->width = encoder.width;
   encoder.frame->height = encoder.height;
   if (av_frame_get_buffer(encoder.frame, 0) < 0) return Fail(reason, "out of memory");
-  if (pixelFormat != AV_PIX_FMT_PAL8 && pixelFormat != AV_PIX_FMT_RGB24) {
-    encoder.rgbFrame = av_frame_alloc();
-    if (encoder.rgbFrame == nullptr) return Fail(reason, "out of memory");
-    encoder.rgbFrame->format = AV_PIX_FMT_RGB24;
-    encoder.rgbFrame->width = encoder.width;
-    encoder.rgbFrame->height = encoder.height;
-    if (av_frame_get_buffer(encoder.rgbFrame, 0) < 0) return Fail(reason, "out of memory");
-    encoder.converter = sws_getContext(encoder.width, encoder.height, AV_PIX_FMT_RGB24, encoder.width, encoder.height,
-                                       pixelFormat, SWS_AREA, nullptr, nullptr,
-                                       nullptr);
-    if (encoder.converter == nullptr) return Fail(reason, "no conversion to the encoder's pixel format");
-    if (pixelFormat == AV_PIX_FMT_YUV420P) {
-      sws_setColorspaceDetails(encoder.converter, sws_getCoefficients(SWS_CS_DEFAULT), 1,
-                               sws_getCoefficients(SWS_CS_ITU709), 0, 0, 1 << 16, 1 << 16);
-    }
-  }
 
   AVDictionary* options = nullptr;
   if (std::strcmp(format.muxer, "mp4") == 0) av_dict_set(&options, "movflags", "+faststart", 0);
@@ -330,45 +419,45 @@ bool OpenVideo(const VideoSettings& settings, int screenWidth, int screenHeight,
   return true;
 }
 
-bool EncodeVideoFrame(const std::vector<uint8_t>& values, const ScreenColours& colours, bool sameAsLast,
-                      std::string* reason) {
+bool EncodeVideoFrame(const VideoFrame& frame, std::string* reason) {
   if (encoder.codec == nullptr) return Fail(reason, "no video is open");
   // A frame the encoder still holds is copied here, so its pixels stay.
   if (av_frame_make_writable(encoder.frame) < 0) return Fail(reason, "out of memory");
-  if (sameAsLast && encoder.nextPts > 0) {
-    // The frame holds this screen already.
-  } else if (encoder.converter != nullptr) {
-    FillFrame(encoder.rgbFrame, values, colours);
-    sws_scale(encoder.converter, encoder.rgbFrame->data, encoder.rgbFrame->linesize, 0, encoder.height,
-              encoder.frame->data, encoder.frame->linesize);
-  } else {
-    FillFrame(encoder.frame, values, colours);
+  if (!SameScreen(frame.screen, encoder.last)) {
+    if (encoder.frame->format == AV_PIX_FMT_YUV420P) {
+      FillYuvFrame(encoder.frame, *frame.screen.values, frame.screen.colours);
+    } else {
+      FillPackedFrame(encoder.frame, *frame.screen.values, frame.screen.colours);
+    }
+    encoder.last = frame.screen;
   }
-  encoder.frame->pts = encoder.nextPts++;
-  const int result = avcodec_send_frame(encoder.codec, encoder.frame);
-  if (result < 0) return Fail(reason, "encoding failed: " + ErrorText(result));
-  return WritePackets(reason);
+  return SendFrame(frame.start, frame.duration, reason);
 }
+
+int64_t LongestVideoFrame() { return encoder.longestFrame; }
 
 bool CloseVideo(std::string* reason) {
   if (encoder.codec == nullptr) return Fail(reason, "no video is open");
   int result = avcodec_send_frame(encoder.codec, nullptr);
   if (result < 0) return Fail(reason, "encoding failed: " + ErrorText(result));
   if (!WritePackets(reason)) return false;
+  SetLastFrameTime();
   result = av_write_trailer(encoder.container);
   if (result < 0) return Fail(reason, "cannot be written: " + ErrorText(result));
   result = avio_closep(&encoder.container->pb);
   if (result < 0) return Fail(reason, "cannot be written: " + ErrorText(result));
-  // The finished file gets the mode a new file of the user gets.
-  const mode_t mask = umask(0);
-  umask(mask);
-  chmod(encoder.temporaryPath.c_str(), 0666 & ~mask);
-  if (rename(encoder.temporaryPath.c_str(), encoder.settings.path.c_str()) != 0) {
-    return Fail(reason, std::string("cannot be put in place: ") + std::strerror(errno));
-  }
-  encoder.temporaryPath.clear();
   struct stat info;
-  if (stat(encoder.settings.path.c_str(), &info) == 0) encoder.bytesWritten = static_cast<uint64_t>(info.st_size);
+  if (fstat(encoder.file.descriptor, &info) == 0) encoder.bytesWritten = static_cast<uint64_t>(info.st_size);
+  const int error = FinishFileReplacement(&encoder.file);
+  if (error != 0) {
+    // A hard-linked file rewritten in place only partly: the whole video is
+    // in the fresh file, which stays.
+    const std::string kept = encoder.file.temporary;
+    encoder.file.temporary.clear();
+    Fail(reason, std::string("cannot be put in place: ") + std::strerror(error));
+    if (!kept.empty()) *reason += "; the whole video is in " + kept;
+    return false;
+  }
   Release();
   return true;
 }
@@ -378,5 +467,8 @@ void AbandonVideo() {
   Fail(&ignored, "");
 }
 
-uint64_t VideoFramesEncoded() { return static_cast<uint64_t>(encoder.nextPts); }
+uint64_t VideoFramesEncoded() { return encoder.framesEncoded; }
+double VideoSeconds() {
+  return static_cast<double>(encoder.lastStart + encoder.lastDuration) / encoder.ticksPerSecond;
+}
 uint64_t VideoBytesWritten() { return encoder.bytesWritten; }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/host/screen_image.h"
+#include "tools/mrqtool/video_frame_runs.h"
 
 struct VideoFormat {
   const char* extension;  // ".mp4"
@@ -30,30 +31,42 @@ int VideoHeight(int scale);
 int VideoSourceRow(int outputRow, int screenHeight, int scale);
 
 struct VideoSettings {
-  std::string path;     // the finished file; until then a temporary file beside it
+  std::string path;     // the finished file; until then a fresh file beside it
   const VideoFormat* format = nullptr;
   int scale = 2;
   int framesPerSecond = 60;
+  bool constantRate = false;  // one frame every 1 / framesPerSecond s, repeated screens too
 };
 
-// Opens the encoder and a temporary file beside the output for frames of a
+// The ticks a second that frame times are counted in: framesPerSecond, but
+// for a GIF with changing frame times at most 50 (its times are hundredths,
+// and viewers stretch a frame of one hundredth).
+int VideoTicksPerSecond(const VideoSettings& settings);
+
+// Opens the encoder and a fresh file beside the output for frames of a
 // screenWidth x screenHeight screen; false with the reason (nothing is left
 // on disk then).
 bool OpenVideo(const VideoSettings& settings, int screenWidth, int screenHeight, std::string* reason);
 
-// Encodes one frame (pixel values 0..15 of the screen and their colours) as
-// the next, shown for 1 / framesPerSecond s; false with the reason. With
-// sameAsLast the screen is the one of the last call and is not converted again.
-bool EncodeVideoFrame(const std::vector<uint8_t>& values, const ScreenColours& colours, bool sameAsLast,
-                      std::string* reason);
+// The longest frame the open video takes, in ticks: 1 with constantRate,
+// else what the container's frame times can hold (a longer frame goes in
+// as several).
+int64_t LongestVideoFrame();
 
-// Flushes the encoder, finishes the container and puts the file in its
-// place; false with the reason, and then the partial file is removed.
+// Encodes the next frame, shown from its start tick for its duration (at
+// most LongestVideoFrame()); false with the reason.
+bool EncodeVideoFrame(const VideoFrame& frame, std::string* reason);
+
+// Flushes the encoder, finishes the container and puts the file in the
+// output's place (keeping an existing file's mode, owner, group and links);
+// false with the reason, and then the partial file is removed.
 bool CloseVideo(std::string* reason);
 
 // Drops an open video and removes its partial file.
 void AbandonVideo();
 
-// Frames encoded since OpenVideo, and bytes written once closed.
+// Frames encoded since OpenVideo, the video's length in seconds, and bytes
+// written once closed.
 uint64_t VideoFramesEncoded();
+double VideoSeconds();
 uint64_t VideoBytesWritten();

@@ -1,45 +1,46 @@
 #include "tools/mrqtool/video_pipeline.h"
 
+#include <algorithm>
+#include <chrono>
 #include <condition_variable>
-#include <cstring>
+#include <csignal>
 #include <deque>
 #include <mutex>
 #include <thread>
 
 namespace {
 
-// Screens waiting for the encoder; a run of equal frames is one entry.
-constexpr size_t QueueLimit = 64;
-
-struct QueuedScreen {
-  uint64_t count = 0;
-  int width = 0, height = 0;
-  std::shared_ptr<const std::vector<uint8_t>> values;
-  ScreenColours colours;
-};
+// Frames waiting for the encoder: enough to keep it busy while the show
+// makes the next ones, few enough to keep the memory small.
+constexpr size_t QueueLimit = 16;
 
 struct Pipeline {
   VideoSettings settings;
   std::mutex lock;
   std::condition_variable changed;
-  std::deque<QueuedScreen> queue;
+  std::deque<VideoFrame> queue;
   std::thread writer;
   bool started = false;   // the writer thread runs
   bool closing = false;   // no more frames come
   bool stop = false;      // abandon: the writer ends as soon as it can
   bool failed = false;
   std::string reason;     // why encoding failed
-  uint64_t queued = 0, done = 0;
+  uint64_t done = 0;
 };
 
 Pipeline* pipeline = nullptr;
 
-// One screen into the encoder, as many times as it is shown.
-bool Encode(Pipeline& state, const QueuedScreen& screen, const QueuedScreen* previous, std::string* reason) {
-  for (uint64_t i = 0; i < screen.count; ++i) {
-    const bool same = i > 0 || (previous != nullptr && previous->values == screen.values &&
-                                std::memcmp(&previous->colours, &screen.colours, sizeof screen.colours) == 0);
-    if (!EncodeVideoFrame(*screen.values, screen.colours, same, reason)) return false;
+// Set by InterruptVideoPipeline in a signal handler.
+volatile sig_atomic_t interrupted = 0;
+
+// One frame into the encoder, in pieces as long as the video takes them
+// (a tick each at a constant rate); an abandon stops it between pieces.
+bool Encode(Pipeline& state, const VideoFrame& frame, std::string* reason) {
+  VideoFrame piece = frame;
+  for (int64_t done = 0; done < frame.duration && interrupted == 0; done += piece.duration) {
+    piece.start = frame.start + done;
+    piece.duration = std::min(frame.duration - done, LongestVideoFrame());
+    if (!EncodeVideoFrame(piece, reason)) return false;
     std::lock_guard<std::mutex> guard(state.lock);
     ++state.done;
     if (state.stop) return true;
@@ -49,20 +50,18 @@ bool Encode(Pipeline& state, const QueuedScreen& screen, const QueuedScreen* pre
 
 void WriterLoop(Pipeline* state) {
   bool open = false;
-  QueuedScreen previous;
   std::unique_lock<std::mutex> guard(state->lock);
   for (;;) {
     state->changed.wait(guard, [state] { return !state->queue.empty() || state->closing || state->stop; });
     if (state->stop || state->queue.empty()) break;
-    QueuedScreen screen = std::move(state->queue.front());
+    VideoFrame frame = std::move(state->queue.front());
     state->queue.pop_front();
     state->changed.notify_all();
     guard.unlock();
     std::string reason;
-    bool ok = open || OpenVideo(state->settings, screen.width, screen.height, &reason);
+    bool ok = open || OpenVideo(state->settings, frame.screen.width, frame.screen.height, &reason);
     if (ok && !open) open = true;
-    if (ok) ok = Encode(*state, screen, previous.values ? &previous : nullptr, &reason);
-    previous = std::move(screen);
+    if (ok) ok = Encode(*state, frame, &reason);
     guard.lock();
     if (!ok) {
       state->failed = true;
@@ -78,6 +77,10 @@ void WriterLoop(Pipeline* state) {
   bool stopped;
   {
     std::lock_guard<std::mutex> lock(state->lock);
+    if (interrupted != 0 && !state->failed) {
+      state->failed = true;
+      state->reason = "interrupted";
+    }
     stopped = state->stop || state->failed;
   }
   if (stopped) {
@@ -110,22 +113,28 @@ void StartVideoPipeline(const VideoSettings& settings) {
   delete pipeline;
   pipeline = new Pipeline;
   pipeline->settings = settings;
+  interrupted = 0;
 }
 
-bool QueueVideoFrames(uint64_t count, int width, int height, std::shared_ptr<const std::vector<uint8_t>> values,
-                      const ScreenColours& colours) {
+void InterruptVideoPipeline() { interrupted = 1; }
+bool VideoPipelineInterrupted() { return interrupted != 0; }
+
+bool QueueVideoFrame(const VideoFrame& frame) {
   Pipeline& state = State();
   std::unique_lock<std::mutex> guard(state.lock);
   if (state.failed || state.closing) return false;
-  if (count == 0) return true;
   if (!state.started) {
     state.writer = std::thread(WriterLoop, &state);
     state.started = true;
   }
-  state.changed.wait(guard, [&state] { return state.queue.size() < QueueLimit || state.failed; });
+  // The mark of an interrupt cannot wake the wait: it is looked at now and then.
+  while (!state.changed.wait_for(guard, std::chrono::milliseconds(50), [&state] {
+    return state.queue.size() < QueueLimit || state.failed || interrupted != 0;
+  })) {
+  }
   if (state.failed) return false;
-  state.queue.push_back(QueuedScreen{count, width, height, std::move(values), colours});
-  state.queued += count;
+  if (interrupted != 0) return true;
+  state.queue.push_back(frame);
   state.changed.notify_all();
   return true;
 }
@@ -150,11 +159,6 @@ void AbandonVideoPipeline() {
     pipeline->changed.notify_all();
   }
   Join(*pipeline);
-}
-
-uint64_t VideoFramesQueued() {
-  std::lock_guard<std::mutex> guard(State().lock);
-  return State().queued;
 }
 
 uint64_t VideoFramesDone() {

@@ -34,6 +34,7 @@ class DosFile : public testing::Test {
   }
   void TearDown() override {
     SetDosFault(DosFault::None);
+    SetDosFileSizeLimit(0);
     MutableMachine().drives = savedDrives;
     StartDosFiles();
   }
@@ -369,6 +370,30 @@ TEST_F(DosFile, FaultSeamMakesCreatesOrWritesFail) {
   EXPECT_EQ(DosWrite(handle, "abc", 3, &done), DosOk);
   DosClose(handle);
   EXPECT_EQ(ReadHostFile(root + "/NEW.TMP"), "abc");
+}
+
+TEST_F(DosFile, SizeLimitWritesWhatFitsAndFailsTheRest) {
+  DosHandle handle;
+  uint32_t done = 99;
+  SetDosFileSizeLimit(5);
+  ASSERT_EQ(DosCreate("C:\\NEW.TMP", &handle, true), DosOk);
+  EXPECT_EQ(DosWrite(handle, "abc", 3, &done), DosOk);
+  EXPECT_EQ(DosWrite(handle, "defg", 4, &done), DosWriteFailed);
+  EXPECT_EQ(done, 2u);
+  EXPECT_EQ(DosWrite(handle, "h", 1, &done), DosWriteFailed);
+  EXPECT_EQ(done, 0u);
+  // Below the limit again, writes work.
+  ASSERT_EQ(DosSeek(handle, 1), DosOk);
+  EXPECT_EQ(DosWrite(handle, "XY", 2, &done), DosOk);
+  DosClose(handle);
+  EXPECT_EQ(ReadHostFile(root + "/NEW.TMP"), "aXYde");
+
+  SetDosFileSizeLimit(0);
+  ASSERT_EQ(DosOpen("C:\\NEW.TMP", DosOpenMode::Write, &handle), DosOk);
+  ASSERT_EQ(DosSeek(handle, 5), DosOk);
+  EXPECT_EQ(DosWrite(handle, "fgh", 3, &done), DosOk);
+  DosClose(handle);
+  EXPECT_EQ(ReadHostFile(root + "/NEW.TMP"), "aXYdefgh");
 }
 
 TEST_F(DosFile, RenameReplacesTheTargetInOneStepAndFlushReachesTheDisk) {

@@ -26,7 +26,7 @@ struct Rgb {
 };
 
 constexpr Rgb Black{0, 0, 0}, Blue{0, 0, 170}, Brown{170, 85, 0}, Yellow{255, 255, 85}, White{255, 255, 255},
-              Cyan{0, 170, 170}, LightBlue{85, 85, 255}, LightRed{255, 85, 85};
+              Cyan{0, 170, 170}, LightBlue{85, 85, 255}, LightRed{255, 85, 85}, Red{170, 0, 0}, Green{0, 170, 0};
 
 RgbImage ImageOf(int width, int height, const std::function<Rgb(int, int)>& colour) {
   RgbImage image;
@@ -216,6 +216,55 @@ TEST_F(Display, RecordHoldsEveryFramePresentedForAChange) {
             "");
   EXPECT_EQ(CompareImages(ImageOf(640, 480, [](int x, int y) { return x < 20 && y < 10 ? Blue : Black; }), third),
             "");
+}
+
+// A program that hides the mouse cursor around its drawing is halfway
+// through a step until it shows the cursor again: a snapshot due meanwhile
+// and the frames of that time wait for the end of the drawing, unless the
+// program pauses on purpose. A program that keeps the cursor hidden all the
+// time (the player's show) is recorded as it draws.
+TEST_F(Display, SnapshotsAndFramesWaitForTheEndOfADrawingStep) {
+  StartWithScript("0.05 snapshot " + folder.File("mid.png") + "\n0.15 snapshot " + folder.File("held.png") + "\n");
+  StartMouseDriver();
+  const std::string record = folder.File("record");
+  std::filesystem::create_directory(record);
+  MutableMachine().recordFolder = record;
+  SetClockService(ServiceDisplay);  // every wait, poll and work serves the display
+  ASSERT_EQ(InitGraph(GraphDriver::Vga), GraphOk);
+  ASSERT_EQ(MouseReset(), 3);
+  MouseShowCursor();
+  int x, y, buttons;
+  MouseGetPosition(&x, &y, &buttons);  // waiting for input, the cursor shown
+
+  MouseHideCursor();  // a step draws: the left half, work, the right half
+  SetFillStyle(SolidFill, 1);
+  Bar(0, 0, 319, 479);
+  SpendNs(80000000);
+  SetFillStyle(SolidFill, 4);
+  Bar(320, 0, 639, 479);
+  MouseShowCursor();
+  MouseGetPosition(&x, &y, &buttons);
+  EXPECT_TRUE(HostFileExists(folder.File("mid.png")));
+
+  MouseHideCursor();  // a step that holds what it drew for a while
+  SetFillStyle(SolidFill, 2);
+  Bar(0, 0, 639, 479);
+  WaitUntilMs(160);
+  MouseShowCursor();
+  CloseGraph();
+  SetClockService(nullptr);
+
+  RgbImage mid, held;
+  ASSERT_TRUE(ReadPng(folder.File("mid.png"), &mid));
+  EXPECT_EQ(CompareImages(ImageOf(640, 480, [](int px, int) { return px < 320 ? Blue : Red; }), mid), "");
+  ASSERT_TRUE(ReadPng(folder.File("held.png"), &held));
+  EXPECT_EQ(CompareImages(ImageOf(640, 480, [](int, int) { return Green; }), held), "");
+  for (const std::string& name : FilesIn(record)) {
+    RgbImage frame;
+    ASSERT_TRUE(ReadPng(record + "/" + name, &frame));
+    EXPECT_NE(CompareImages(ImageOf(640, 480, [](int px, int) { return px < 320 ? Blue : Black; }), frame), "")
+        << name << " shows the step halfway";
+  }
 }
 
 TEST_F(Display, PaletteChangesAloneMakeFrames) {

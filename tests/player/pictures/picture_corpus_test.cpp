@@ -1,4 +1,4 @@
-// Every file of the shared picture corpus through format detection and the
+// Every file of the picture corpus (tests/corpus) through format detection and the
 // full load: each must end with a result code, keep no memory, and the files
 // of the layouts the readers decode must load.
 #include <gtest/gtest.h>
@@ -18,12 +18,12 @@
 
 namespace {
 
-const std::string Corpus = MRQ_SHARED_DIR "/corpus";
+const std::string Corpus = MRQ_CORPUS_DIR;
 
 class PictureCorpusTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!std::filesystem::is_directory(Corpus)) GTEST_SKIP() << "skipped: no picture corpus at " << Corpus;
+    ASSERT_TRUE(std::filesystem::is_directory(Corpus)) << "the picture corpus " << Corpus << " is missing";
     MutableMachine().drives = {{'C', Corpus}, {'T', scratch.path()}};
     StartDosFiles();
     StartMemory(500000);
@@ -35,7 +35,7 @@ class PictureCorpusTest : public ::testing::Test {
   }
 
   void TearDown() override {
-    if (!std::filesystem::is_directory(Corpus)) return;
+    if (!std::filesystem::is_directory(Corpus)) return;  // SetUp stopped before the store
     DisposePictureStore();
     TakeIoError();
     FreeStreamBuffer();

@@ -20,6 +20,7 @@ class SlideDialogTest : public ToolkitTest {
   void SetUp() override {
     ToolkitMachine machine;
     machine.adapter = adapter;
+    machine.clock = clock;
     StartToolkit(machine);
     Prepare();
   }
@@ -45,6 +46,8 @@ class SlideDialogTest : public ToolkitTest {
 
   // A fixture for the EGA screen sets it in its constructor.
   EmulatedAdapter adapter = EmulatedAdapter::Vga;
+  // A fixture for the real clock sets it in its constructor.
+  ClockKind clock = ClockKind::Virtual;
   std::vector<uint8_t> desktop;
 
  private:

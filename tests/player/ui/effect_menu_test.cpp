@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include <cstring>
 #include <string>
 
@@ -81,6 +83,21 @@ TEST_F(EffectMenuTest, TabReachesTheGroupAfterZpetAndEnterInItIsOk) {
   EXPECT_EQ(focusedAtEnd, 2);
   // The slide itself is the caller's to change.
   EXPECT_EQ(Slide().drawEffect, 7);
+}
+
+// F1 asks for the topic of the current control: OK, "Zpět", and for the
+// group, which has none, the menu's own topic.
+TEST_F(EffectMenuTest, F1ShowsTheTopicOfTheCurrentControlOrOfTheMenu) {
+  static std::vector<uint16_t> shown;
+  shown.clear();
+  SetHelpViewer(HelpViewer{.show = [](uint16_t topic) { shown.push_back(topic); }});
+  for (int kind : {DrawKind, EraseKind}) {
+    SCOPED_TRACE(kind);
+    shown.clear();
+    EXPECT_EQ(Run(kind, "0.1 key F1\n0.2 key Tab\n0.3 key F1\n0.4 key Tab\n0.5 key F1\n0.6 key Esc\n"),
+              CommandCancel);
+    EXPECT_EQ(shown, (std::vector<uint16_t>{HelpOkButton, HelpBackButton, HelpEffectMenu}));
+  }
 }
 
 TEST_F(EffectMenuTest, TheLabelsLetterAndAnItemsLetterChoose) {

@@ -270,6 +270,61 @@ TEST_F(HelpWindowTest, ADamagedIndexGivesAMessageBox) {
   }
 }
 
+// Placed texts, lines and links of a damaged topic that lie beyond the
+// text view are drawn only inside it: nothing outside the view changes while
+// the window is open (the scroll bar neither), and closing the window puts
+// back every pixel.
+TEST_F(HelpWindowTest, ADamagedTopicDrawsOnlyInsideTheTextView) {
+  TestTopic damaged;
+  const std::string wide(200, 'W');
+  damaged.placed = {{300, HelpFirstLineY + HelpLinePitch * 2, wide},
+                    {-700, HelpFirstLineY + HelpLinePitch * 3, wide},
+                    {30000, HelpFirstLineY + HelpLinePitch * 4, wide},
+                    {-20, HelpFirstLineY + HelpLinePitch * 5, "Vlevo"}};
+  damaged.lines = NumberedLines(30);
+  damaged.lines[0] = std::string(250, 'M');
+  damaged.links = {TestLink{-300, HelpFirstLineY + 17, 900, 900, 2, 0},
+                   TestLink{200, HelpFirstLineY + 34, 20000, HelpFirstLineY + 50, 1, 0}};
+  std::vector<TestTopic> topics = StandardTopics();
+  topics[2] = damaged;
+  WriteHelpFiles(scratch, topics);
+
+  PaintBackground();
+  const std::vector<uint8_t> before = Screen();
+  Open(3);
+  const std::vector<uint8_t> open = Screen();
+  const Rect view = window->TextView()->Bounds();
+  const int16_t left = window->Bounds().x1, top = window->Bounds().y1;
+  // The same window over the same screen with an empty topic in it.
+  window->Done(true);
+  window = nullptr;
+  topics[2] = TestTopic{};
+  topics[2].lines = NumberedLines(30);
+  for (std::string& line : topics[2].lines) line.clear();
+  WriteHelpFiles(scratch, topics);
+  Open(3);
+  const std::vector<uint8_t> empty = Screen();
+  int outside = 0;
+  for (int y = 0; y <= Graphics.largestY; ++y) {
+    for (int x = 0; x <= Graphics.largestX; ++x) {
+      const size_t at = static_cast<size_t>(y) * (Graphics.largestX + 1) + x;
+      const bool inView = x >= left + view.x1 && x <= left + view.x2 && y >= top + view.y1 && y <= top + view.y2;
+      outside += !inView && open[at] != empty[at];
+    }
+  }
+  EXPECT_EQ(outside, 0);
+  EXPECT_NE(Differences(open, empty), 0) << "the topic is drawn";
+  window->Done(true);
+  window = nullptr;
+  EXPECT_EQ(Differences(before, Screen()), 0);
+
+  // Scrolled by keys and closed through ShowHelp, as a person does.
+  WriteHelpFiles(scratch, std::vector<TestTopic>{StandardTopics()[0], StandardTopics()[1], damaged});
+  Script("0.1 key Down\n0.2 key PgDn\n0.3 key Up\n0.4 key Home\n0.5 key Esc\n");
+  ShowHelp(3);
+  EXPECT_EQ(Differences(before, Screen()), 0);
+}
+
 // Dragging the bar's thumb scrolls the text with it, step by step.
 TEST_F(HelpWindowTest, DraggingTheThumbScrollsTheText) {
   int16_t thumbX = 0, thumbY = 0;
@@ -393,6 +448,56 @@ TEST_F(HelpSceneTest, HelpOverADialogFollowsALinkAndPutsTheScreenBack) {
     EXPECT_EQ(CompareImages(expected, actual), "") << golden;
   }
 }
+
+// One click in a strip scrolls two lines and one on the bar's arrow one
+// line, however long the button is held under the repeat delay; held
+// longer, the strip goes on scrolling. The text is topic 3 (top lines 0 to 7).
+class HelpClickTest : public HelpWindowTest {
+ protected:
+  void ExpectClicksStepOnce(double repeatAfter);
+};
+
+void HelpClickTest::ExpectClicksStepOnce(double repeatAfter) {
+  const std::string strip = " " + std::to_string(ScreenX(100)) + " " + std::to_string(ScreenY(466)) + "\n";
+  const std::string arrow = " " + std::to_string(ScreenX(322)) + " " + std::to_string(ScreenY(470)) + "\n";
+  struct Case {
+    const std::string& at;
+    int16_t lines;
+  };
+  for (int holdMs : {10, 50, 100, 200}) {
+    for (const Case& c : {Case{strip, 2}, Case{arrow, 1}}) {
+      SCOPED_TRACE(std::to_string(holdMs) + " ms on the " + (&c.at == &strip ? "strip" : "arrow"));
+      ResetHelpHistory();
+      char release[32];
+      std::snprintf(release, sizeof release, "%.3f up left", 0.1 + holdMs / 1000.0);
+      const uint16_t presses = MouseState.presses;
+      Script("0.1 down left" + c.at + release + c.at + "0.6 key Esc\n");
+      ShowHelp(3);
+      // On the real clock a press that came and went between two polls of a
+      // busy machine is not seen at all; a press that was seen steps once.
+      const int16_t expected = MouseState.presses != presses ? c.lines : 0;
+      EXPECT_EQ(NewestHelpEntry().line, expected);
+    }
+  }
+  ResetHelpHistory();
+  Script("0.1 down left" + strip + std::to_string(0.1 + repeatAfter) + " up left" + strip +
+                      std::to_string(0.2 + repeatAfter) + " key Esc\n");
+  ShowHelp(3);
+  // A busy machine may poll the held button seldom, but it repeats.
+  EXPECT_GT(NewestHelpEntry().line, 2) << "a held strip repeats";
+  if (Machine().clock == ClockKind::Virtual) {
+    EXPECT_EQ(NewestHelpEntry().line, 7) << "to the end";
+  }
+}
+
+TEST_F(HelpClickTest, AClickScrollsOnceAndAHeldStripRepeats) { ExpectClicksStepOnce(1.0); }
+
+class HelpOnRealClockTest : public HelpClickTest {
+ protected:
+  HelpOnRealClockTest() { machine.clock = ClockKind::Real; }
+};
+
+TEST_F(HelpOnRealClockTest, AClickScrollsOnceAndAHeldStripRepeats) { ExpectClicksStepOnce(1.5); }
 
 // On the 640 x 350 screen the window is as high as the screen and shows
 // fifteen lines; the strips, the bar and the scroll range follow.

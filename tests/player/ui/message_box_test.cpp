@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "platform/dos/codepage.h"
@@ -51,6 +52,53 @@ TEST_F(MessageBoxTest, HeightCountsTheLineBreaksOfCharacter13Only) {
     EXPECT_EQ(first, Top(c.lines) + 1);
     EXPECT_EQ(last, Top(c.lines) + Height(c.lines) - 1);
     EXPECT_TRUE(black(99 + 220, Top(c.lines) + 1));  // the top of the frame, at the middle
+  }
+}
+
+// A line too wide for the box (a long path in a "cannot open" message, a
+// long sentence) is broken inside the box, at a blank where one lets the
+// start fit, else where the box ends, which grows by a line for each
+// break; nothing is drawn outside the box and closing it leaves the screen
+// as it was.
+TEST_F(MessageBoxTest, LinesTooWideForTheBoxAreBrokenInsideIt) {
+  struct Case {
+    const char* text;
+    int lines;
+  };
+  const Case cases[] = {
+      {"Nelze otevřít C:\\PREZENTACE\\DOVOLENA\\OBRAZKY\\MORE\\PLAZ\\VECER\\ZAPAD\\SLUNCE\\OBRAZEK1.PCX", 3},
+      {"Obrázek nelze přečíst, protože jeho soubor je poškozený nebo má formát, který přehrávač nezná.", 2},
+      {"C:\\A\\B\\C\\D\\E\\F\\G\\H\\I\\J\\K\\L\\M\\N\\O\\P\\Q\\R\\S\\T\\U\\V\\W\\X\\Y\\Z\\"
+       "AAAAAAAA\\BBBBBBBB\\CCCCCCCC\\DDDDDDDD\\EEEEEEEE\\FFFFFFFF\\GGGGGGGG\\HHHHHHHH\\IIIIIIII\\JJJJJJJJ\\"
+       "KKKKKKKK\\LLLLLLLL\\MMMMMMMM\\NNNNNNNN\\OOOOOOOO\\PPPPPPPP\\QQQQQQQQ\\RRRRRRRR.PCX",
+       4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    PaintBackground();
+    std::vector<uint8_t> before = Screen();
+    Script("0.1 snapshot " + scratch.File("box.png") + "\n0.2 key Enter\n");
+    MessageBox(Utf8ToKamenicky(c.text));
+    EXPECT_EQ(Differences(before, Screen()), 0);
+
+    RgbImage shot;
+    ASSERT_TRUE(ReadPng(scratch.File("box.png"), &shot));
+    RgbFrame under;
+    ColourPixelValues(before, shot.width, shot.height, &under);
+    // The box is what changed: exactly its rectangle, centred, as high as
+    // its lines ask.
+    int x1 = shot.width, y1 = shot.height, x2 = -1, y2 = -1;
+    for (int y = 0; y < shot.height; ++y) {
+      for (int x = 0; x < shot.width; ++x) {
+        const size_t at = (static_cast<size_t>(y) * shot.width + x) * 3;
+        if (std::equal(&shot.pixels[at], &shot.pixels[at + 3], &under.pixels[at])) continue;
+        x1 = std::min(x1, x), y1 = std::min(y1, y), x2 = std::max(x2, x), y2 = std::max(y2, y);
+      }
+    }
+    EXPECT_EQ(x1, 99);
+    EXPECT_EQ(x2, 539);
+    EXPECT_EQ(y1, Top(c.lines));
+    EXPECT_EQ(y2, Top(c.lines) + Height(c.lines));
   }
 }
 

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 #include "player/input/key_codes.h"
 #include "tests/player/ui/toolkit_machine.h"
 
@@ -165,7 +168,7 @@ TEST_F(ScrollBarTest, ArrowsAndPageAreasByMouse) {
   EXPECT_EQ(InputEvent.command, CommandScrollUp);
   EXPECT_EQ(Reported(), -1);
 
-  // A press on the page area below the thumb waits for the release.
+  // A press on the page area below the thumb pages at once.
   Script("0.05 down left 610 300\n0.1 up left 610 300\n");
   NextEvent();
   ASSERT_EQ(InputEvent.mouseAction, MouseLeftDown);
@@ -239,25 +242,96 @@ TEST_F(ScrollBarTest, AHorizontalBarDraggedReportsItsOwnCommands) {
   EXPECT_EQ(Reported(), 100);
 }
 
-// The thumb moves by stamping the saved track: afterwards the bar looks as
-// one drawn afresh at the new value.
+// The thumb moves by stamping the saved track, or, when there was no memory
+// for it, by drawing the track again: afterwards the bar looks as one drawn
+// afresh at the new value.
 TEST_F(ScrollBarTest, MovingTheThumbLeavesTheBarAsIfDrawnAfresh) {
-  ScrollBar moved(Rect{600, 20, 620, 420}, OptionVerticalBar);
-  moved.SetParams(43, 0, 5);
-  moved.Draw();
-  const Rect before = moved.Thumb().Bounds();
-  EXPECT_EQ(Pixel(610, (before.y1 + before.y2) / 2), FaceColour);
-  Command(EventCommand, CommandScrollBy, 20);
-  moved.HandleEvent();
-  std::vector<uint8_t> stamped = Screen();
+  for (bool exhausted : {false, true}) {
+    SCOPED_TRACE(exhausted ? "no memory for the background" : "background saved");
+    ClearDevice();
+    std::vector<std::pair<void*, uint32_t>> taken;
+    while (exhausted && LargestFreeBlock() > 0) {
+      uint32_t size = LargestFreeBlock();
+      taken.emplace_back(AllocateMemory(size), size);
+    }
+    ScrollBar moved(Rect{600, 20, 620, 420}, OptionVerticalBar);
+    EXPECT_EQ(moved.HasBackground(), !exhausted);
+    moved.SetParams(43, 0, 5);
+    moved.Draw();
+    const Rect before = moved.Thumb().Bounds();
+    EXPECT_EQ(Pixel(610, (before.y1 + before.y2) / 2), FaceColour);
+    Command(EventCommand, CommandScrollBy, 20);
+    moved.HandleEvent();
+    std::vector<uint8_t> stamped = Screen();
+    for (auto& [block, size] : taken) FreeMemory(block, size);
 
-  ClearDevice();
-  ScrollBar fresh(Rect{600, 20, 620, 420}, OptionVerticalBar);
-  fresh.SetParams(43, 20, 5);
-  fresh.Draw();
-  EXPECT_EQ(Differences(stamped, Screen()), 0);
-  // The old place shows the light track again.
-  EXPECT_EQ(Pixel(610, (before.y1 + before.y2) / 2), LightColour);
+    ClearDevice();
+    ScrollBar fresh(Rect{600, 20, 620, 420}, OptionVerticalBar);
+    fresh.SetParams(43, 20, 5);
+    fresh.Draw();
+    EXPECT_EQ(Differences(stamped, Screen()), 0);
+    // The old place shows the light track again.
+    EXPECT_EQ(Pixel(610, (before.y1 + before.y2) / 2), LightColour);
+  }
+}
+
+// Whatever moves the value, the thumb is drawn where the value puts it, at
+// every maximum: with maximum 0 (an empty list) it stays at the start, and a
+// press or a drag on it leaves it there.
+TEST_F(ScrollBarTest, ThePictureFollowsTheValueAtEveryMaximum) {
+  struct Input {
+    const char* what;
+    uint16_t command;   // a command event, or 0 for the mouse below
+    int16_t change;
+    uint8_t action;
+    int16_t y;
+  };
+  const Input inputs[] = {
+      {"down arrow", 0, 0, MouseLeftDown, 410},       {"page below", 0, 0, MouseLeftDown, 380},
+      {"scroll by 1000", CommandScrollBy, 1000, 0, 0}, {"down arrow at the end", 0, 0, MouseLeftDown, 410},
+      {"up arrow", 0, 0, MouseLeftDown, 25},          {"scroll by -1000", CommandScrollBy, -1000, 0, 0},
+      {"up arrow at the start", 0, 0, MouseLeftDown, 25},
+  };
+  for (int16_t maximum : {0, 1, 43}) {
+    SCOPED_TRACE(maximum);
+    ClearDevice();
+    ScrollBar bar(Rect{600, 20, 620, 420}, OptionVerticalBar);
+    bar.SetParams(maximum, 0, 5);
+    bar.Draw();
+    auto expectDrawnAtItsValue = [&](const char* what) {
+      SCOPED_TRACE(what);
+      const std::vector<uint8_t> shown = Screen();
+      const int16_t offset = bar.ThumbOffset();
+      ScrollBar fresh(Rect{600, 20, 620, 420}, OptionVerticalBar);
+      fresh.SetParams(maximum, bar.Value(), 5);
+      EXPECT_EQ(offset, fresh.ThumbOffset());
+      fresh.Draw();
+      EXPECT_EQ(Differences(shown, Screen()), 0);
+    };
+    for (const Input& input : inputs) {
+      if (input.command != 0) {
+        Command(EventCommand, input.command, input.change);
+      } else {
+        Mouse(input.action, 610, input.y);
+      }
+      bar.HandleEvent();
+      expectDrawnAtItsValue(input.what);
+    }
+    if (maximum == 0) {
+      // A press on the thumb, a drag down the track and the release.
+      const int16_t y = static_cast<int16_t>(bar.Thumb().Bounds().y1 + 5);
+      Mouse(MouseLeftDown, 610, y);
+      bar.HandleEvent();
+      EXPECT_FALSE(bar.Dragging());
+      expectDrawnAtItsValue("press on the thumb");
+      Mouse(MouseLeftDown, 610, static_cast<int16_t>(y + 100));
+      bar.HandleEvent();
+      Mouse(MouseLeftUp, 610, static_cast<int16_t>(y + 100));
+      bar.HandleEvent();
+      EXPECT_EQ(bar.Value(), 0);
+      expectDrawnAtItsValue("drag on the thumb");
+    }
+  }
 }
 
 // Across a horizontal bar: the frame, the face, then the track narrowed by

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -91,9 +92,35 @@ TEST_F(SlideListViewTest, AfterConstructionTheListHoldsTheBlankSlide) {
   EXPECT_TRUE(View().HasOption(OptionSelectable));
   EXPECT_EQ(View().scrollBar->Options(), OptionVerticalBar | OptionReportWhileDragging);
   EXPECT_EQ(View().scrollBar->PageStep(), 5);
+  // The bar over the one blank slide: value 0 of maximum 0 (see ShowList).
+  EXPECT_EQ(View().scrollBar->Maximum(), 0);
+  EXPECT_EQ(View().scrollBar->Value(), 0);
   // ListLeft 78 of the dialog layout: the rows area inside the outlines.
   EXPECT_EQ(View().Bounds(), (Rect{80, 21, 639, 458}));
   EXPECT_EQ(View().rowsArea, (Rect{84, 52, 615, 454}));
+}
+
+// The view of the blank slide alone, just made or after an empty
+// presentation was loaded: its bar stands at the top, and clicks on the
+// arrows and the track move neither the thumb nor the current slide.
+TEST_F(SlideListViewTest, TheBlankSlideAloneHasAStillBar) {
+  for (bool loaded : {false, true}) {
+    SCOPED_TRACE(loaded ? "an empty presentation loaded" : "just made");
+    if (loaded) Load(0);
+    ASSERT_EQ(View().count, 1);
+    EXPECT_EQ(View().scrollBar->Maximum(), 0);
+    EXPECT_EQ(View().scrollBar->Value(), 0);
+    View().Draw();
+    const std::vector<uint8_t> drawn = Screen();
+    for (const char* y : {" 450", " 55", " 300", " 70"}) {
+      SCOPED_TRACE(y);
+      Script(std::string("0.01 down left 626") + y + "\n0.05 up left 626" + y + "\n");
+      HandleFor(0.1);
+      EXPECT_EQ(View().currentIndex, 1);
+      EXPECT_EQ(View().scrollBar->ThumbOffset(), 0);
+      EXPECT_EQ(Differences(drawn, Screen()), 0);
+    }
+  }
 }
 
 // The view's bounds and its bar's with ListLeft 0 on both screens.
@@ -262,6 +289,56 @@ TEST_F(SlideListViewTest, MovesScrollTheRowsAndRedrawOnlyTheRowsThatCameIn) {
   }
 }
 
+// Digits typed straight into the time cell and Enter set the slide's time,
+// limited to 1 ... 250 as in the time dialog; the cell shows the digits as
+// they come and the new time at the end, as a fresh drawing of the table
+// would. Any other key drops the digits; the blank slide takes none.
+TEST_F(SlideListViewTest, ATimeTypedIntoTheTimeCellIsTakenWithEnter) {
+  Load(3);
+  View().currentColumn = TimeColumn;
+  View().Draw();
+  struct Case {
+    const char* keys;  // digits, 'e' Enter, 'b' Backspace, 'd' Down, 'u' Up
+    uint8_t time;      // the time of slide 1 afterwards
+    int beeps;
+  };
+  const Case cases[] = {
+      {"12e", 12, 0}, {"7e", 7, 0}, {"250e", 250, 0}, {"300e", 250, 1}, {"0e", 1, 0},
+      {"1234e", 123, 1}, {"19b3e", 13, 0}, {"45du", 13, 0},  // Down drops the digits
+      {"4bb", 13, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    uint64_t beepMs = 0;
+    for (const char* k = c.keys; *k != '\0'; ++k) {
+      const int16_t key = *k == 'e'   ? KeyEnter
+                          : *k == 'b' ? KeyBackspace
+                          : *k == 'd' ? KeyDown
+                          : *k == 'u' ? KeyUp
+                                      : *k;
+      const uint64_t before = EmulatedMs();
+      Key(key);
+      if (key != KeyDown && key != KeyUp) beepMs += EmulatedMs() - before;
+    }
+  EXPECT_EQ(View().currentIndex, 1);
+    EXPECT_EQ(View().currentNode->record.time, c.time);
+    EXPECT_EQ(beepMs / 5, static_cast<uint64_t>(c.beeps));
+    const std::vector<uint8_t> typed = Screen();
+    View().Draw();
+    EXPECT_EQ(Differences(typed, Screen()), 0);
+  }
+  // The blank last slide has no time to set: digits and Enter do nothing
+  // but open no dialog either (its cells other than the picture do nothing).
+  Key(KeyDown);
+  Key(KeyDown);
+  Key(KeyDown);
+  ASSERT_EQ(View().currentIndex, 4);
+  const std::vector<uint8_t> blank = Screen();
+  Key('5');
+  Key(KeyEnter);
+  EXPECT_EQ(Differences(blank, Screen()), 0);
+}
+
 TEST_F(SlideListViewTest, LeftAndRightWrapBetweenTheColumns) {
   Load(3);
   View().Draw();
@@ -376,37 +453,68 @@ TEST_F(SlideListViewTest, ADoubleClickOpensTheCellsEditor) {
 }
 
 // Clicks on the scroll bar (screen x 616 ... 636, y 48 ... 455): its report
-// moves the current slide by the bar's change.
-TEST_F(SlideListViewTest, TheScrollBarsArrowsAndPagesMoveTheCurrentSlide) {
-  Load(25);
-  View().Draw();
-  struct Case {
-    int y;
-    bool page;
-    int16_t current, top;
-  };
-  // The down arrow, the page below the thumb (5 slides), the up arrow.
-  for (const Case& c : {Case{450, false, 2, 1}, Case{300, true, 7, 1}, Case{55, false, 6, 1}}) {
-    SCOPED_TRACE(c.y);
-    std::string at = " 626 " + std::to_string(c.y) + "\n";
-    // One press: an arrow fires on it (and at every poll while it is held);
-    // a page area waits for the release, which the script gives.
-    if (c.page) Script("0.01 down left" + at + "0.02 up left" + at);
-    ClearEvent(InputEvent);
-    InputEvent.kind = EventMouse;
-    InputEvent.mouseAction = MouseLeftDown;
-    InputEvent.x = 626;
-    InputEvent.y = static_cast<int16_t>(c.y);
-    View().HandleEvent();
-    EXPECT_EQ(InputEvent.kind, EventNothing);
-    HandleFor(0.1);
-    EXPECT_EQ(View().currentIndex, c.current);
-    EXPECT_EQ(View().topIndex, c.top);
-    EXPECT_EQ(View().scrollBar->Value(), c.current - 1);
-    EXPECT_EQ(View().currentNode, View().NodeAt(c.current));
-    EXPECT_TRUE(Highlighted(c.current, 1));
+// moves the current slide by the bar's change. One click is one step (an
+// arrow's slide, a page area's five), however long the button is held under
+// the repeat delay; held longer, it repeats at a steady rate.
+class SlideListClickTest : public SlideListViewTest {
+ protected:
+  // A press and a release holdMs apart at y on the bar; the change of the
+  // current slide, or nothing when the press was never seen (on the real
+  // clock a busy machine may poll only after the release).
+  std::optional<int> Click(int y, int holdMs) {
+    const std::string at = " 626 " + std::to_string(y) + "\n";
+    char release[32];
+    std::snprintf(release, sizeof release, "%.3f up left", 0.01 + holdMs / 1000.0);
+    const uint16_t presses = MouseState.presses;
+    const int before = View().currentIndex;
+    Script("0.01 down left" + at + release + at);
+    HandleFor(0.1 + holdMs / 1000.0);
+    EXPECT_EQ(View().scrollBar->Value(), View().currentIndex - 1);
+    EXPECT_EQ(View().currentNode, View().NodeAt(View().currentIndex));
+    EXPECT_TRUE(Highlighted(static_cast<int16_t>(View().currentIndex - View().topIndex + 1), 1));
+    if (MouseState.presses == presses) return std::nullopt;
+    return View().currentIndex - before;
   }
-}
+
+  void ExpectClicksStepOnce(double repeatAfter) {
+    Load(60);
+    View().Draw();
+    struct Case {
+      const char* what;
+      int y;
+      int step;
+    };
+    // The down arrow, the page below the thumb, the up arrow.
+    const Case cases[] = {{"down arrow", 450, 1}, {"page below", 400, 5}, {"up arrow", 55, -1}};
+    for (int holdMs : {10, 50, 100, 200}) {
+      for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(holdMs) + " ms on the " + c.what);
+        std::optional<int> step = Click(c.y, holdMs);
+        if (step.has_value()) {
+          EXPECT_EQ(*step, c.step);
+        }
+      }
+    }
+    std::optional<int> held = Click(450, static_cast<int>(repeatAfter * 1000));
+    ASSERT_TRUE(held.has_value() || Machine().clock == ClockKind::Real);
+    if (held.has_value()) {
+      EXPECT_GT(*held, 1) << "a held arrow repeats";
+    }
+    // About 20 steps a second after the first 0.4 s, in DOS clock ticks.
+    if (Machine().clock == ClockKind::Virtual) {
+      EXPECT_NEAR(*held, 1 + (repeatAfter - 0.4) * 18.2, 2);
+    }
+  }
+};
+
+TEST_F(SlideListClickTest, AClickMovesOneStepAndAHeldButtonRepeats) { ExpectClicksStepOnce(1.0); }
+
+class SlideListRealClockTest : public SlideListClickTest {
+ protected:
+  SlideListRealClockTest() { clock = ClockKind::Real; }
+};
+
+TEST_F(SlideListRealClockTest, AClickMovesOneStepAndAHeldButtonRepeats) { ExpectClicksStepOnce(1.0); }
 
 TEST_F(SlideListViewTest, TheBlankSlidesPictureCellAsksForAPictureAndItsOtherCellsDoNothing) {
   Load(2);

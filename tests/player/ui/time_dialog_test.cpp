@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
+#include "player/input/key_codes.h"
+#include "player/ui/button.h"
 #include "player/ui/effect_names.h"
 #include "player/ui/number_field.h"
 #include "player/ui/radio_buttons.h"
@@ -171,6 +174,87 @@ TEST_F(TimeDialogTest, ATimeAboveTheLimitFromAFileIsLimitedAtTheFirstChange) {
   EXPECT_EQ(Run("0.05 key 9\n", 1), 1);
   EXPECT_EQ(dialog->Field()->Text(), "250");
   EXPECT_EQ(Slide().time, 250);
+}
+
+// Tab goes OK, "Zpět", the number field, the modes, and Shift+Tab back;
+// both pass over the field where it is disabled (modes 1 and 3).
+TEST_F(TimeDialogTest, TabPassesOverTheDisabledField) {
+  for (uint8_t time : {0, 30, 255}) {
+    SCOPED_TRACE(static_cast<int>(time));
+    Open(time);
+    View* ok = dialog->CurrentChild();
+    View* back = nullptr;
+    for (View* child = dialog->FirstChild(); back == nullptr; child = child->Next()) {
+      if (child != ok && child->HasOption(OptionSelectable) && dynamic_cast<Button*>(child) != nullptr) back = child;
+    }
+    std::vector<View*> order = {ok, back, dialog->Field(), dialog->Modes()};
+    if (time != 30) order.erase(order.begin() + 2);
+    for (int16_t key : {KeyTab, KeyShiftTab}) {
+      for (size_t step = 1; step <= order.size(); ++step) {
+        ClearEvent(InputEvent);
+        InputEvent.kind = EventKey;
+        InputEvent.key = key;
+        dialog->HandleEvent();
+        const size_t expected = key == KeyTab ? step % order.size() : (order.size() - step) % order.size();
+        EXPECT_EQ(dialog->CurrentChild(), order[expected]) << (key == KeyTab ? "Tab " : "Shift+Tab ") << step;
+      }
+    }
+    dialog->Done(true);
+    dialog = nullptr;
+  }
+}
+
+// F1 asks for the topic of the current control: OK, "Zpět", the modes, and
+// for the number field, which has none, the dialog's own topic.
+TEST_F(TimeDialogTest, F1ShowsTheTopicOfTheCurrentControlOrOfTheDialog) {
+  static std::vector<uint16_t> shown;
+  SetHelpViewer(HelpViewer{.show = [](uint16_t topic) { shown.push_back(topic); }});
+  struct Case {
+    uint8_t time;
+    std::vector<uint16_t> topics;  // at OK, after one Tab, two, three
+  };
+  const Case cases[] = {{30, {HelpOkButton, HelpBackButton, HelpTimeDialog, HelpTimeRadio}},
+                        {0, {HelpOkButton, HelpBackButton, HelpTimeRadio, HelpOkButton}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.time));
+    shown.clear();
+    Slide().time = c.time;
+    TimeDialog* d = new TimeDialog();
+    Script("0.1 key F1\n0.2 key Tab\n0.3 key F1\n0.4 key Tab\n0.5 key F1\n0.6 key Tab\n0.7 key F1\n0.8 key Esc\n");
+    EXPECT_EQ(d->ExecuteModal(d), CommandCancel);
+    d->Done(true);
+    EXPECT_EQ(shown, c.topics);
+  }
+}
+
+// The keys the help gives for a new time: Alt+N (the field gets 001), Alt+A
+// (into the field, the cursor at its start), Del, Del, the first digit, Del,
+// the other digits, Enter. They give the time from every mode. Clearing the
+// field first does not: the field becomes 001 as soon as it holds 0, and the
+// digits typed then go in front of its 1 or are refused.
+TEST_F(TimeDialogTest, TheKeysTheHelpGivesSetANewTime) {
+  for (uint8_t start : {0, 1, 30, 200, 250, 255}) {
+    for (int target : {1, 7, 12, 45, 100, 199, 250}) {
+      SCOPED_TRACE(std::to_string(start) + " to " + std::to_string(target));
+      Slide().time = start;
+      const std::string digits = std::to_string(target);
+      std::string script = "0.1 key Alt+N\n0.2 key Alt+A\n0.3 key Del\n0.4 key Del\n0.5 key " + digits.substr(0, 1) +
+                           "\n0.6 key Del\n";
+      for (size_t i = 1; i < digits.size(); ++i) script += "0." + std::to_string(6 + i) + " key " + digits.substr(i, 1) + "\n";
+      script += "0.9 key Enter\n";
+      TimeDialog* d = new TimeDialog();
+      Script(script);
+      EXPECT_EQ(d->ExecuteModal(d), CommandOk);
+      d->Done(true);
+      EXPECT_EQ(Slide().time, target);
+    }
+  }
+  Slide().time = 30;
+  TimeDialog* d = new TimeDialog();
+  Script("0.1 key Alt+A\n0.2 key Del\n0.3 key Del\n0.4 key Del\n0.5 key 1\n0.6 key 2\n0.7 key Enter\n");
+  EXPECT_EQ(d->ExecuteModal(d), CommandOk);
+  d->Done(true);
+  EXPECT_EQ(Slide().time, 101);  // 030, 30, 0 = 001, 01, 101, and the 2 refused
 }
 
 TEST_F(TimeDialogTest, TheModalRunEndsWithOkOrCancel) {

@@ -42,6 +42,7 @@ struct ToolkitMachine {
   uint32_t memory = 500000;
   int32_t restoreBudget = 100000;  // heap bytes the restore store may keep
   VideoOutput video = VideoOutput::Headless;
+  ClockKind clock = ClockKind::Virtual;
 };
 
 class ToolkitTest : public ::testing::Test {
@@ -53,7 +54,7 @@ class ToolkitTest : public ::testing::Test {
     MutableMachine().drives = {{'C', scratch.path()}, {'D', "/"}};
     MutableMachine().video = machine.video;
     MutableMachine().adapter = machine.adapter;
-    MutableMachine().clock = ClockKind::Virtual;
+    MutableMachine().clock = machine.clock;
     MutableMachine().mousePresent = true;
     MutableMachine().scriptPath.clear();
     StartDosFiles();

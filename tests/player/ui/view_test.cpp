@@ -472,4 +472,39 @@ TEST_F(WindowScreenTest, DialogTitleBarAndCloseBox) {
   dialog->Done(true);
 }
 
+// A dialog draws its frame, title bar, title and close box inside its bounds
+// at every metric, the player's zeros included; Done puts back every pixel.
+TEST_F(WindowScreenTest, ADialogStaysInsideItsBoundsAtEveryMetric) {
+  struct Case {
+    const char* what;
+    uint8_t bevel, arrowWidth, arrowHeight;
+  };
+  const Case cases[] = {
+      {"all 0, as in the player", 0, 0, 0}, {"the dialog layout", 2, 20, 18}, {"large", 8, 60, 50}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    StartToolkit(ToolkitMachine{});
+    BevelWidth = c.bevel;
+    ArrowWidth = c.arrowWidth;
+    ArrowHeight = c.arrowHeight;
+    PaintBackground();
+    const std::vector<uint8_t> before = Screen();
+    Dialog* dialog = new Dialog(Rect{200, 150, 380, 230}, 0, Utf8ToKamenicky("Nabídka efektů vykreslení"));
+    dialog->Draw();
+    const std::vector<uint8_t> shown = Screen();
+    int outside = 0;
+    for (int y = 0; y <= Graphics.largestY; ++y) {
+      for (int x = 0; x <= Graphics.largestX; ++x) {
+        const size_t at = static_cast<size_t>(y) * (Graphics.largestX + 1) + x;
+        outside += (x < 200 || x > 380 || y < 150 || y > 230) && shown[at] != before[at];
+      }
+    }
+    EXPECT_EQ(outside, 0);
+    dialog->Done(true);
+    EXPECT_EQ(Differences(before, Screen()), 0);
+    StopToolkit();
+  }
+  StartToolkit(ToolkitMachine{});  // for the fixture's TearDown
+}
+
 }  // namespace

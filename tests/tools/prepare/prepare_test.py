@@ -16,7 +16,7 @@ TIFF, BMP and PCX). The checks:
 - 8.3 names, unique in the folder, never replacing a file;
 - the presentation, errors, usage, --help and the progress line.
 
-Usage: prepare_test.py MRQTOOL MRQ [CORPUS_FOLDER]
+Usage: prepare_test.py MRQTOOL MRQ CORPUS_FOLDER
 """
 
 import math
@@ -36,7 +36,7 @@ import zlib
 from PIL import Image
 
 MRQTOOL, MRQ = sys.argv[1], sys.argv[2]
-CORPUS = sys.argv[3] if len(sys.argv) > 3 else ""
+CORPUS = sys.argv[3]
 
 EGA_COLOURS = [
     (0, 0, 0), (0, 0, 170), (0, 170, 0), (0, 170, 170), (170, 0, 0), (170, 0, 170),
@@ -160,10 +160,7 @@ def corpus_photos():
     # Among them layouts the player does not read: 32-bit and run-length
     # coded BMP.
     names = ["hopper.bmp", "hopper.gif", "hopper.tif", "bmp/g/rgb32.bmp", "bmp/g/pal8rle.bmp", "odd_stride.pcx"]
-    if not CORPUS or not os.path.isdir(CORPUS):
-        print("skipped: corpus photos (no corpus folder)")
-        return []
-    return [os.path.join(CORPUS, name) for name in names if os.path.exists(os.path.join(CORPUS, name))]
+    return [os.path.join(CORPUS, name) for name in names]
 
 
 # --- the player's screen -----------------------------------------------------------
@@ -281,8 +278,7 @@ def check_closer_than_player(folder):
     path = os.path.join(folder, "photo24.bmp")
     paint_photo(640, 480, 11).save(path)
     cases.append(path)
-    if CORPUS and os.path.exists(os.path.join(CORPUS, "hopper.bmp")):
-        cases.append(os.path.join(CORPUS, "hopper.bmp"))
+    cases.append(os.path.join(CORPUS, "hopper.bmp"))
     for k, original in enumerate(cases):
         result = prepare(["--none", "--out", os.path.join(folder, "closer"), original])
         if not check(result.returncode == 0, f"prepare {original}: {result.stderr}"):
@@ -813,9 +809,6 @@ def check_progress(folder):
 def check_corpus_sweep(folder):
     """Every corpus file, damaged ones among them: a prepared picture the
     player loads, or one error line; nothing else, and no crash."""
-    if not CORPUS or not os.path.isdir(CORPUS):
-        print("skipped: corpus sweep (no corpus folder)")
-        return
     files = sorted(os.path.join(root, name) for root, _, names in os.walk(CORPUS) for name in names
                    if not name.startswith(("LICENSE", "README")))
     out = os.path.join(folder, "sweep")
@@ -833,7 +826,17 @@ def check_corpus_sweep(folder):
           f"corpus sweep: the player does not load every prepared picture as 4 bits: {results} {depths}")
 
 
+def missing_corpus_files():
+    """The corpus files the checks read that are not there."""
+    names = ["hopper.bmp"] + [os.path.relpath(path, CORPUS) for path in corpus_photos()]
+    return sorted(set(name for name in names if not os.path.isfile(os.path.join(CORPUS, name))))
+
+
 def main():
+    missing = missing_corpus_files()
+    if missing:
+        print(f"FAIL: corpus files missing from {CORPUS}: {', '.join(missing)}")
+        return 1
     with tempfile.TemporaryDirectory() as folder:
         photos = made_photos(folder) + corpus_photos()
         for adapter in ("vga", "ega"):

@@ -1,10 +1,17 @@
 #!/usr/bin/env python3
 """mrqtool video end to end: every format decoded back with ffmpeg and compared
-with the player's own snapshots at the same emulated times; frame counts,
-passes, the fade's length, the EGA screen at 4:3 and the failures.
+with the player's own snapshots at the same emulated times; frame times (one
+frame for each change of the screen), frame counts, passes, the fade's
+length, the EGA screen at 4:3, the output file's mode and links, and the
+failures.
 
-usage: video_test.py MRQTOOL MRQ CORPUS
+usage: video_test.py MRQTOOL MRQ DEMO
+
+DEMO is the demo presentation's folder in the build tree, whose pictures
+(made by examples/make_demo.py) the shows here use.
 """
+import concurrent.futures
+import hashlib
 import os
 import resource
 import shutil
@@ -16,7 +23,7 @@ import unittest
 
 from PIL import Image, ImageChops, ImageStat
 
-MRQTOOL, MRQ, CORPUS = sys.argv[1:4]
+MRQTOOL, MRQ, DEMO = sys.argv[1:4]
 del sys.argv[1:4]
 
 # Snapshot times in 50 ms steps: 0.05 s is frame 3 exactly, and so on, to
@@ -67,17 +74,20 @@ def differing(a, b):
 
 
 class Show:
-    """A show of three corpus pictures with a fade, a wipe and a spiral, and
+    """A show of three demo pictures with a fade, a wipe and a spiral, and
     the player's snapshots of it."""
 
     def __init__(self, adapter="vga"):
         self.folder = tempfile.mkdtemp(prefix="mrq-video-test-")
-        for name, target in (("hopper.bmp", "HOPPER.BMP"), ("01r_00.pcx", "A.PCX"), ("hopper.gif", "HOPPER.GIF")):
-            shutil.copy(os.path.join(CORPUS, name), os.path.join(self.folder, target))
-        made = run([MRQTOOL, "make", "SHOW.MRQ", "HOPPER.BMP:draw=1:time=1:erase=2",
-                    "A.PCX:draw=5:time=1:erase=3", "HOPPER.GIF:draw=9:time=1:erase=1"], self.folder)
+        for name in ("HILLS.BMP", "EVENING.TIF", "DUSK.GIF"):
+            shutil.copy(os.path.join(DEMO, name), os.path.join(self.folder, name))
+        made = run([MRQTOOL, "make", "SHOW.MRQ", "--no-prepare", "HILLS.BMP:draw=1:time=1:erase=2",
+                    "EVENING.TIF:draw=5:time=1:erase=3", "DUSK.GIF:draw=9:time=1:erase=1"], self.folder)
         assert made.returncode == 0, made.stderr
-        self.env = dict(ENV, MRQ_ADAPTER=adapter)
+        # The player's temporary files in the show's folder, so that shows
+        # played side by side never share them.
+        os.mkdir(os.path.join(self.folder, "TEMP"))
+        self.env = dict(ENV, MRQ_ADAPTER=adapter, TEMP=os.path.join(self.folder, "TEMP"))
         with open(os.path.join(self.folder, "snapshots.script"), "w") as script:
             for k in SNAPSHOT_STEPS:
                 script.write("%.2f snapshot snap%03d.png\n" % (k * 0.05, k))
@@ -91,7 +101,8 @@ class Show:
                 self.snapshots[3 * k] = Image.open(path).convert("RGB")
 
     def video(self, name, *options, limit=None):
-        return run([MRQTOOL, "video", "SHOW.MRQ", name] + list(options), self.folder, self.env, limit)
+        # A frame every 1/60 s: frame n is the screen at n/60 s.
+        return run([MRQTOOL, "video", "SHOW.MRQ", name, "--cfr"] + list(options), self.folder, self.env, limit)
 
     def path(self, name):
         return os.path.join(self.folder, name)
@@ -111,18 +122,21 @@ class VideoFormats(unittest.TestCase):
 
     def test_every_format_decodes_to_the_player_screens(self):
         # (file, lossless): lossless formats equal the snapshots exactly, the
-        # others by at least 40 dB.
+        # others by at least 38 dB (42 at scale 2).
         counts = set()
         lossless_frames = {}
         # (file, options, lossless, scale, least PSNR): the lossless formats
         # equal the snapshots exactly; H.264 and VP9 are 4:2:0, which keeps
         # the colours of single pixels least well at scale 1.
-        for name, options, lossless, scale, least in (
-                ("a.mkv", [], True, 1, None), ("a.apng", [], True, 1, None), ("a.gif", [], True, 1, None),
-                ("lossless.mp4", ["--lossless"], True, 1, None), ("a.mp4", [], False, 1, 40.0),
-                ("a.webm", [], False, 1, 40.0), ("big.mp4", [], False, 2, 45.0), ("big.webm", [], False, 2, 45.0)):
+        videos = (("a.mkv", [], True, 1, None), ("a.apng", [], True, 1, None), ("a.gif", [], True, 1, None),
+                  ("lossless.mp4", ["--lossless"], True, 1, None), ("a.mp4", [], False, 1, 38.0),
+                  ("a.webm", [], False, 1, 38.0), ("big.mp4", [], False, 2, 42.0), ("big.webm", [], False, 2, 42.0))
+        # The encodings do not depend on each other: made side by side.
+        with concurrent.futures.ThreadPoolExecutor() as pool:
+            runs = list(pool.map(lambda video: self.show.video(video[0], "--scale", str(video[3]), *video[1]),
+                                 videos))
+        for (name, options, lossless, scale, least), made in zip(videos, runs):
             with self.subTest(video=name):
-                made = self.show.video(name, "--scale", str(scale), *options)
                 self.assertEqual(made.returncode, 0, made.stderr)
                 self.assertIn("%s:" % name, made.stderr)
                 frames = decode(self.show.path(name), 640 * scale, 480 * scale)
@@ -169,15 +183,17 @@ class VideoFormats(unittest.TestCase):
         made = self.show.video("fade.mkv", "--scale", "1")
         self.assertEqual(made.returncode, 0, made.stderr)
         frames = [f.tobytes() for f in decode(self.show.path("fade.mkv"), 640, 480)]
-        # The first slide is on the screen at 0.5 s; its erase effect 2 fades
+        # The first slide is drawn at once (draw 1); its erase effect 2 fades
         # it in 128 steps of 2 per component, one a retrace: the screen is
         # black once the brightest component m is below 4, at step
         # ceil((m - 3) / 2), and each step is one frame.
-        rendered = run([MRQTOOL, "render", "HOPPER.BMP", "hopper.png"], self.show.folder)
+        rendered = run([MRQTOOL, "render", "HILLS.BMP", "hills.png"], self.show.folder)
         self.assertEqual(rendered.returncode, 0, rendered.stderr)
-        brightest = max(Image.open(self.show.path("hopper.png")).getpalette()[:48])
-        shown = 30
-        while frames[shown + 1] == frames[30]:
+        picture = Image.open(self.show.path("hills.png"))
+        palette = picture.getpalette()
+        brightest = max(palette[3 * i + c] for i in set(picture.getdata()) for c in range(3))
+        shown = next(i for i, frame in enumerate(frames) if any(frame))
+        while frames[shown + 1] == frames[shown]:
             shown += 1
         dark = next(i for i in range(shown, len(frames)) if not any(frames[i]))
         self.assertEqual(dark - shown, (brightest - 3 + 1) // 2, (shown, dark, brightest))
@@ -189,7 +205,7 @@ class VideoFormats(unittest.TestCase):
         self.assertEqual(played.returncode, 0, played.stderr)
         shots = [(int(n[:-4]), Image.open(os.path.join(record, n)).convert("RGB").tobytes())
                  for n in sorted(os.listdir(record))]
-        full = next(i for i, (ms, _) in enumerate(shots) if ms >= 500)
+        full = next(i for i, (_, image) in enumerate(shots) if any(image))
         while shots[full + 1][1] == shots[full][1]:
             full += 1
         first_darker = shots[full + 1][0]
@@ -205,7 +221,7 @@ class VideoFormats(unittest.TestCase):
         leader, follower = pty.openpty()
         try:
             os.write(leader, b"    ")
-            typed = subprocess.run([MRQTOOL, "video", "SHOW.MRQ", "typed.mkv", "--scale", "1"], cwd=self.show.folder,
+            typed = subprocess.run([MRQTOOL, "video", "SHOW.MRQ", "typed.mkv", "--scale", "1", "--cfr"], cwd=self.show.folder,
                                    env=self.show.env, stdin=follower, capture_output=True, text=True, timeout=600)
         finally:
             os.close(follower)
@@ -259,10 +275,10 @@ class VideoFailures(unittest.TestCase):
     def setUp(self):
         self.show = Show.__new__(Show)
         self.show.folder = tempfile.mkdtemp(prefix="mrq-video-fail-")
-        for name, target in (("hopper.bmp", "HOPPER.BMP"), ("01r_00.pcx", "A.PCX")):
-            shutil.copy(os.path.join(CORPUS, name), os.path.join(self.show.folder, target))
+        for name in ("HILLS.BMP", "EVENING.TIF"):
+            shutil.copy(os.path.join(DEMO, name), os.path.join(self.show.folder, name))
         self.show.env = ENV
-        made = run([MRQTOOL, "make", "SHOW.MRQ", "HOPPER.BMP:time=2", "A.PCX:time=1"], self.show.folder)
+        made = run([MRQTOOL, "make", "SHOW.MRQ", "--no-prepare", "HILLS.BMP:time=2", "EVENING.TIF:time=1"], self.show.folder)
         self.assertEqual(made.returncode, 0, made.stderr)
 
     def tearDown(self):
@@ -293,7 +309,7 @@ class VideoFailures(unittest.TestCase):
                 self.assertEqual(self.files(), [])
 
     def test_a_cyclic_show_whose_pictures_never_show_ends(self):
-        made = run([MRQTOOL, "make", "NONE.MRQ", "MISSING.BMP:time=3"], self.show.folder)
+        made = run([MRQTOOL, "make", "NONE.MRQ", "--no-prepare", "MISSING.BMP:time=3"], self.show.folder)
         self.assertEqual(made.returncode, 0, made.stderr)
         made = run([MRQTOOL, "video", "NONE.MRQ", "none.mkv", "--scale", "1", "--passes", "3"], self.show.folder)
         self.assertEqual(made.returncode, 0, made.stderr)
@@ -305,7 +321,7 @@ class VideoFailures(unittest.TestCase):
         # A big animated PNG is slow enough to be stopped halfway.
         for signal_number in (signal.SIGTERM, signal.SIGINT):
             with self.subTest(signal=signal_number):
-                process = subprocess.Popen([MRQTOOL, "video", "SHOW.MRQ", "big.apng", "--scale", "8"],
+                process = subprocess.Popen([MRQTOOL, "video", "SHOW.MRQ", "big.apng", "--scale", "8", "--cfr"],
                                            cwd=self.show.folder, env=ENV, stdout=subprocess.DEVNULL,
                                            stderr=subprocess.PIPE, text=True)
                 __import__("time").sleep(1.5)
@@ -322,9 +338,9 @@ class VideoFailures(unittest.TestCase):
         self.assertEqual(self.files(), [])
 
     def test_an_endless_wait_without_a_script_ends_a_second_in(self):
-        made = run([MRQTOOL, "make", "WAIT.MRQ", "HOPPER.BMP:time=255", "A.PCX"], self.show.folder)
+        made = run([MRQTOOL, "make", "WAIT.MRQ", "--no-prepare", "HILLS.BMP:time=255", "EVENING.TIF"], self.show.folder)
         self.assertEqual(made.returncode, 0, made.stderr)
-        made = run([MRQTOOL, "video", "WAIT.MRQ", "wait.mkv", "--scale", "1"], self.show.folder)
+        made = run([MRQTOOL, "video", "WAIT.MRQ", "wait.mkv", "--scale", "1", "--cfr"], self.show.folder)
         self.assertEqual(made.returncode, 0, made.stderr)
         self.assertIn("waits for a key forever", made.stderr)
         frames = decode(os.path.join(self.show.folder, "wait.mkv"), 640, 480)
@@ -336,11 +352,309 @@ class VideoFailures(unittest.TestCase):
         # A script's key ends the same wait and the show goes on.
         with open(os.path.join(self.show.folder, "key.script"), "w") as script:
             script.write("3.0 key Space\n")
-        made = run([MRQTOOL, "video", "WAIT.MRQ", "key.mkv", "--scale", "1"], self.show.folder,
+        made = run([MRQTOOL, "video", "WAIT.MRQ", "key.mkv", "--scale", "1", "--cfr"], self.show.folder,
                    dict(ENV, MRQ_SCRIPT=os.path.join(self.show.folder, "key.script")))
         self.assertEqual(made.returncode, 0, made.stderr)
         self.assertNotIn("forever", made.stderr)
         self.assertGreater(len(decode(os.path.join(self.show.folder, "key.mkv"), 640, 480)), 180)
+
+
+def frame_times(path):
+    """(start, duration) in seconds of every frame, in presentation order."""
+    out = subprocess.run(["ffprobe", "-v", "error", "-select_streams", "v:0", "-show_entries",
+                          "frame=best_effort_timestamp_time,pkt_duration_time", "-of", "csv=p=0", path],
+                         capture_output=True, text=True, check=True).stdout.split()
+    return [(float(start), float(duration) if duration not in ("", "N/A") else None)
+            for start, duration in (line.split(",")[:2] for line in out)]
+
+
+def video_length(path):
+    """The container's length, or where it has none (an animated PNG) the end
+    of its last frame."""
+    length = subprocess.run(["ffprobe", "-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0", path],
+                            capture_output=True, text=True, check=True).stdout.strip()
+    if length != "N/A":
+        return float(length)
+    start, duration = frame_times(path)[-1]
+    return start + duration
+
+
+def each_frame(path, width, height):
+    """The frames of a video one by one as RGB bytes, without holding them all."""
+    process = subprocess.Popen(["ffmpeg", "-v", "error", "-i", path, "-f", "rawvideo", "-pix_fmt", "rgb24",
+                                "-fps_mode", "passthrough", "-"], stdout=subprocess.PIPE)
+    size = width * height * 3
+    while True:
+        raw = process.stdout.read(size)
+        if len(raw) < size:
+            break
+        yield raw
+    process.stdout.close()
+    assert process.wait() == 0, path
+
+
+def demo_folder(prefix, names):
+    folder = tempfile.mkdtemp(prefix=prefix)
+    for name in names:
+        shutil.copy(os.path.join(DEMO, name), os.path.join(folder, name))
+    return folder
+
+
+class VideoFrameTimes(unittest.TestCase):
+    """Without --cfr a frame starts at each change of the screen and lasts until
+    the next: its time is the grid moment of the change (a GIF's the next
+    1/50 s), its picture the player's screen at that moment."""
+
+    GRID = 60 * 15  # grid frames of snapshots, past the show's end
+
+    @classmethod
+    def setUpClass(cls):
+        # A fade (erase 3), a draw of strips, an instant draw and a slide of
+        # time 0: changes a frame apart, long still screens between.
+        cls.folder = demo_folder("mrq-video-times-", ("RAINBOW.PCX", "BANDS.GIF", "TILES.BMP"))
+        made = run([MRQTOOL, "make", "SHOW.MRQ", "--no-prepare", "RAINBOW.PCX:draw=2:time=1:erase=3",
+                    "BANDS.GIF:draw=10:time=0:erase=11", "TILES.BMP:draw=1:time=1:erase=2"], cls.folder)
+        assert made.returncode == 0, made.stderr
+        # The player's screen at every moment n/60 s of the grid (the first
+        # millisecond at or after it, as the grid takes it).
+        with open(os.path.join(cls.folder, "grid.script"), "w") as script:
+            for n in range(cls.GRID):
+                script.write("%d.%03d snapshot g%04d.png\n" % (divmod(-(-n * 1000 // 60), 1000) + (n,)))
+        played = run([MRQ, "SHOW.MRQ"], cls.folder, dict(ENV, MRQ_SCRIPT=os.path.join(cls.folder, "grid.script")))
+        assert played.returncode == 0, played.stderr
+        cls.screens = []
+        for n in range(cls.GRID):
+            path = os.path.join(cls.folder, "g%04d.png" % n)
+            if not os.path.exists(path):
+                break
+            cls.screens.append(Image.open(path).convert("RGB"))
+        cls.digests = [hashlib.md5(image.tobytes()).digest() for image in cls.screens]
+        assert 200 < len(cls.screens) < cls.GRID, len(cls.screens)
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.folder)
+
+    def changes(self, rate):
+        """Ticks of a video at rate ticks a second where the screen changes, and
+        the grid frame each tick shows."""
+        ticks = -(-len(self.screens) * rate // 60)
+        shown = [k * 60 // rate for k in range(ticks)]
+        starts = [k for k in range(ticks) if k == 0 or self.digests[shown[k]] != self.digests[shown[k - 1]]]
+        return starts, shown, ticks
+
+    def test_a_frame_for_each_change_at_its_moment_in_every_container(self):
+        # The lossless ones show the screens exactly; a lossy frame is nearer
+        # to the screen it starts with than to the one before, where the two
+        # differ by more than the codec's loss (4:2:0 at scale 1 keeps the
+        # single-pixel colour detail of these pictures poorly).
+        for name, rate, lossless in (("t.mkv", 60, True), ("t.apng", 60, True), ("t.gif", 50, True),
+                                     ("lossless.mp4", 60, True), ("t.mp4", 60, False), ("t.webm", 60, False)):
+            with self.subTest(video=name):
+                options = ["--lossless"] if name == "lossless.mp4" else []
+                made = run([MRQTOOL, "video", "SHOW.MRQ", name, "--scale", "1"] + options, self.folder)
+                self.assertEqual(made.returncode, 0, made.stderr)
+                path = os.path.join(self.folder, name)
+                starts, shown, ticks = self.changes(rate)
+                times = frame_times(path)
+                self.assertEqual([round(start * rate) for start, _ in times], starts)
+                # The last frame lasts to the show's end.
+                self.assertAlmostEqual(video_length(path), ticks / rate, delta=0.0021)
+                count = 0
+                for k, (frame, start) in enumerate(zip(each_frame(path, 640, 480), starts)):
+                    count += 1
+                    if lossless:
+                        self.assertEqual(hashlib.md5(frame).digest(), self.digests[shown[start]], "frame %d" % k)
+                    elif k > 0:
+                        now, before = self.screens[shown[start]], self.screens[shown[starts[k - 1]]]
+                        if psnr(now, before) < 30:
+                            image = Image.frombytes("RGB", (640, 480), frame)
+                            self.assertGreater(psnr(image, now), psnr(image, before), "frame %d" % k)
+                self.assertEqual(count, len(starts))
+
+    def test_gif_frames_last_two_hundredths_or_more(self):
+        made = run([MRQTOOL, "video", "SHOW.MRQ", "short.gif", "--scale", "1"], self.folder)
+        self.assertEqual(made.returncode, 0, made.stderr)
+        durations = [duration for _, duration in frame_times(os.path.join(self.folder, "short.gif"))]
+        self.assertGreater(len(durations), 20)
+        self.assertGreaterEqual(min(durations), 0.02)
+        # The fade's steps come a grid frame apart: some are not shown at all.
+        self.assertLess(len(durations), len(self.changes(60)[0]))
+
+    def test_cfr_gives_a_frame_every_grid_step(self):
+        made = run([MRQTOOL, "video", "SHOW.MRQ", "cfr.mkv", "--scale", "1", "--cfr"], self.folder)
+        self.assertEqual(made.returncode, 0, made.stderr)
+        times = frame_times(os.path.join(self.folder, "cfr.mkv"))
+        self.assertEqual([round(start * 60) for start, _ in times], list(range(len(self.screens))))
+
+
+class VideoDemo(unittest.TestCase):
+    """The demo presentation as a GIF: its length and size."""
+
+    def test_the_demo_gif_lasts_the_show_and_is_a_fraction_of_a_frame_a_step(self):
+        folder = demo_folder("mrq-video-demo-", os.listdir(DEMO))
+        try:
+            sizes = {}
+            for name, options in (("demo.gif", []), ("cfr.gif", ["--cfr"])):
+                made = run([MRQTOOL, "video", "demo.mrq", name, "--scale", "1"] + options, folder)
+                self.assertEqual(made.returncode, 0, made.stderr)
+                self.assertEqual(made.stdout, "")
+                sizes[name] = os.path.getsize(os.path.join(folder, name))
+            # The show lasts 43.2 s of emulated time.
+            self.assertAlmostEqual(video_length(os.path.join(folder, "demo.gif")), 43.2, delta=0.02)
+            self.assertLess(sizes["demo.gif"] * 3, sizes["cfr.gif"], sizes)
+        finally:
+            shutil.rmtree(folder)
+
+
+class VideoOutputFiles(unittest.TestCase):
+    """What an output does to the files that are there: the mode, the links,
+    read-only files, and the show's own files."""
+
+    def setUp(self):
+        self.folder = demo_folder("mrq-video-out-", ("TILES.BMP", "BANDS.GIF"))
+        made = run([MRQTOOL, "make", "SHOW.MRQ", "--no-prepare", "TILES.BMP:time=0", "BANDS.GIF:time=0"], self.folder)
+        self.assertEqual(made.returncode, 0, made.stderr)
+
+    def tearDown(self):
+        shutil.rmtree(self.folder)
+
+    def path(self, name):
+        return os.path.join(self.folder, name)
+
+    def video(self, name, *options):
+        return run([MRQTOOL, "video", "SHOW.MRQ", name, "--scale", "1"] + list(options), self.folder)
+
+    def old(self, name, mode):
+        with open(self.path(name), "wb") as file:
+            file.write(b"old content")
+        os.chmod(self.path(name), mode)
+
+    def content(self, name):
+        with open(self.path(name), "rb") as file:
+            return file.read()
+
+    def is_video(self, name):
+        return probe_frames(self.path(name))[1:] == (640, 480)
+
+    def test_a_replaced_file_keeps_its_mode_and_a_new_one_gets_the_umask(self):
+        self.old("kept.mkv", 0o640)
+        made = self.video("kept.mkv")
+        self.assertEqual(made.returncode, 0, made.stderr)
+        self.assertEqual(made.stdout, "")
+        self.assertTrue(self.is_video("kept.mkv"))
+        self.assertEqual(os.stat(self.path("kept.mkv")).st_mode & 0o7777, 0o640)
+        mask = os.umask(0)
+        os.umask(mask)
+        self.assertEqual(self.video("new.mkv").returncode, 0)
+        self.assertEqual(os.stat(self.path("new.mkv")).st_mode & 0o7777, 0o666 & ~mask)
+        self.assertEqual(sorted(n for n in os.listdir(self.folder) if n.startswith(".")), [])
+
+    def test_a_link_is_followed_and_stays_a_link(self):
+        os.mkdir(self.path("real"))
+        self.old("real/target.mkv", 0o600)
+        os.symlink("real/target.mkv", self.path("link.mkv"))
+        made = self.video("link.mkv")
+        self.assertEqual(made.returncode, 0, made.stderr)
+        self.assertTrue(os.path.islink(self.path("link.mkv")))
+        self.assertTrue(self.is_video("real/target.mkv"))
+        self.assertEqual(os.stat(self.path("real/target.mkv")).st_mode & 0o7777, 0o600)
+
+    def test_every_hard_link_sees_the_video(self):
+        self.old("one.mkv", 0o644)
+        os.link(self.path("one.mkv"), self.path("two.mkv"))
+        made = self.video("one.mkv")
+        self.assertEqual(made.returncode, 0, made.stderr)
+        self.assertTrue(os.path.samefile(self.path("one.mkv"), self.path("two.mkv")))
+        self.assertTrue(self.is_video("two.mkv"))
+
+    def test_a_read_only_file_is_replaced_only_with_force(self):
+        self.old("locked.mkv", 0o444)
+        made = self.video("locked.mkv")
+        self.assertEqual(made.returncode, 1, made.stderr)
+        self.assertEqual(len(made.stderr.strip().splitlines()), 1, made.stderr)
+        self.assertIn("--force", made.stderr)
+        self.assertEqual(self.content("locked.mkv"), b"old content")
+        made = self.video("locked.mkv", "--force")
+        self.assertEqual(made.returncode, 0, made.stderr)
+        self.assertTrue(self.is_video("locked.mkv"))
+        self.assertEqual(os.stat(self.path("locked.mkv")).st_mode & 0o7777, 0o444)
+
+    def test_the_show_s_own_files_and_names_of_another_format_are_refused(self):
+        os.symlink("SHOW.MRQ", self.path("show.mkv"))
+        os.symlink("elsewhere.gif", self.path("other.mp4"))
+        self.old("elsewhere.gif", 0o644)
+        before = {n: self.content(n) for n in ("SHOW.MRQ", "BANDS.GIF", "elsewhere.gif")}
+        for name, said in (("show.mkv", "presentation"), ("BANDS.GIF", "slide 2"), ("other.mp4", "another format")):
+            with self.subTest(output=name):
+                made = self.video(name)
+                self.assertEqual(made.returncode, 1, made.stderr)
+                self.assertEqual(len(made.stderr.strip().splitlines()), 1, made.stderr)
+                self.assertIn(said, made.stderr)
+        self.assertEqual({n: self.content(n) for n in before}, before)
+        made = self.video("x.avi")
+        self.assertEqual(made.returncode, 2)
+        self.assertIn(".mp4, .webm, .gif, .apng, .mkv", made.stderr)
+
+    def test_options_take_a_value_either_way(self):
+        for options in (["--scale=1", "--fps=30"], ["--scale", "1", "--fps", "30"]):
+            with self.subTest(options=options):
+                made = run([MRQTOOL, "video", "SHOW.MRQ", "o.mkv"] + options, self.folder)
+                self.assertEqual(made.returncode, 0, made.stderr)
+                self.assertTrue(self.is_video("o.mkv"))
+        made = run([MRQTOOL, "video", "SHOW.MRQ", "o.mkv", "--cfr=yes"], self.folder)
+        self.assertEqual(made.returncode, 2)
+        self.assertIn("--cfr takes no value", made.stderr)
+
+    def test_pictures_outside_the_presentation_s_folder_are_named(self):
+        os.mkdir(self.path("show"))
+        shutil.copy(self.path("TILES.BMP"), self.path("show/TILES.BMP"))
+        # Slides 2 and 3 name pictures by their whole path; slide 3 is not shown.
+        made = run([MRQTOOL, "make", "OUT.MRQ", "--no-prepare", "TILES.BMP:time=0", self.path("BANDS.GIF") + ":time=0",
+                    self.path("TILES.BMP") + ":unmarked"], self.path("show"))
+        self.assertEqual(made.returncode, 0, made.stderr)
+        made = run([MRQTOOL, "video", "OUT.MRQ", "o.mkv", "--scale", "1"], self.path("show"))
+        self.assertEqual(made.returncode, 0, made.stderr)
+        warnings = [line for line in made.stderr.splitlines() if "warning" in line]
+        self.assertEqual(len(warnings), 1, made.stderr)
+        self.assertIn("slide 2", warnings[0])
+        self.assertIn(os.path.realpath(self.path("BANDS.GIF")), warnings[0])
+
+
+class VideoPresentationReads(unittest.TestCase):
+    """A presentation that is no regular file, or larger than the player can
+    hold, is refused at once."""
+
+    def test_devices_fifos_folders_and_huge_files_are_refused(self):
+        folder = tempfile.mkdtemp(prefix="mrq-video-reads-")
+        try:
+            os.mkfifo(os.path.join(folder, "FIFO.MRQ"))
+            os.mkdir(os.path.join(folder, "DIR.MRQ"))
+            with open(os.path.join(folder, "HUGE.MRQ"), "wb") as huge:
+                huge.truncate(32767 * 89)
+            for name in ("/dev/zero", "FIFO.MRQ", "DIR.MRQ", "HUGE.MRQ"):
+                with self.subTest(presentation=name):
+                    made = subprocess.run([MRQTOOL, "video", name, "z.mp4"], cwd=folder, env=ENV,
+                                          capture_output=True, text=True, timeout=20)
+                    self.assertEqual(made.returncode, 2, made.stderr)
+                    self.assertEqual(len(made.stderr.strip().splitlines()), 1, made.stderr)
+                    self.assertFalse(os.path.exists(os.path.join(folder, "z.mp4")))
+        finally:
+            shutil.rmtree(folder)
+
+
+def load_tests(loader, tests, pattern):
+    """With MRQ_TEST_SHARD=K/N (ctest runs this file as N tests side by
+    side) only the K-th of every N test cases runs."""
+    shard = os.environ.get("MRQ_TEST_SHARD")
+    if not shard:
+        return tests
+    k, n = (int(part) for part in shard.split("/"))
+
+    def cases(suite):
+        for test in suite:
+            yield from cases(test) if isinstance(test, unittest.TestSuite) else [test]
+    return unittest.TestSuite(case for i, case in enumerate(cases(tests)) if i % n == k - 1)
 
 
 if __name__ == "__main__":

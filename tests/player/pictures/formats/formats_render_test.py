@@ -13,9 +13,11 @@ check (tests/tools/pcx_render_test.py), with each palette taken from the file
 as the format reader takes it. The corpus files that the readers decode are
 compared the same way.
 
-Usage: formats_render_test.py MRQTOOL [CORPUS_FOLDER]
+Usage: formats_render_test.py MRQTOOL CORPUS_FOLDER
 """
 
+import concurrent.futures
+import multiprocessing
 import os
 import random
 import struct
@@ -186,7 +188,7 @@ def compare(mrqtool, temp, name, path, fmt):
 
 
 def expect_result(mrqtool, temp, name, path, code):
-    result = reference.run(mrqtool, ['render', path, os.path.join(temp, 'refused.png')], temp)
+    result = reference.run(mrqtool, ['render', path, os.path.join(temp, name + '.refused.png')], temp)
     if reference.check(result.returncode == code, '%s: exit %d, expected %d' % (name, result.returncode, code)):
         print('ok   %-14s result %d' % (name, code))
 
@@ -518,43 +520,69 @@ def corpus_files(corpus):
                 yield os.path.join(folder, name), fmt
 
 
+def one_case(function, args):
+    """function(*args) in a worker process: its value and its failures."""
+    reference.failures.clear()
+    value = function(*args)
+    sys.stdout.flush()
+    return value, list(reference.failures)
+
+
+def side_by_side(function, cases):
+    """function(*args) for the args of every case, in worker processes side
+    by side, since most of the time goes into waiting for mrqtool (not in
+    threads: PIL's TIFF decoder closes file descriptors of its own). The
+    failures come back to this process; the values are returned in order."""
+    sys.stdout.flush()
+    with concurrent.futures.ProcessPoolExecutor(len(os.sched_getaffinity(0)),
+                                                mp_context=multiprocessing.get_context('fork')) as pool:
+        outcomes = list(pool.map(one_case, [function] * len(cases), cases))
+    for _, failures in outcomes:
+        reference.failures.extend(failures)
+    return [value for value, _ in outcomes]
+
+
+def corpus_file_loads(mrqtool, temp, corpus, path, fmt):
+    """One corpus file ends with a result code, and matches PIL's decode when
+    it loads (True then)."""
+    name = os.path.relpath(path, corpus).replace(os.sep, '_')
+    out = os.path.join(temp, name + '.corpus.png')
+    result = reference.run(mrqtool, ['render', path, out], temp)
+    if not reference.check(result.returncode in RESULT_CODES, '%s: exit %d' % (name, result.returncode)):
+        return False
+    if result.returncode != 0:
+        return False
+    try:
+        compare(mrqtool, temp, name, path, fmt)
+        return True
+    except (OSError, ValueError, SyntaxError) as error:
+        print('skip %-14s PIL cannot decode it: %s' % (name, error))
+        return False
+
+
 def check_corpus(mrqtool, temp, corpus):
     """Every GIF, BMP and TIFF file of the corpus ends with a result code;
     those that load match PIL's decode."""
-    loaded = 0
-    for path, fmt in sorted(corpus_files(corpus)):
-        name = os.path.relpath(path, corpus).replace(os.sep, '_')
-        out = os.path.join(temp, 'corpus.png')
-        result = reference.run(mrqtool, ['render', path, out], temp)
-        if not reference.check(result.returncode in RESULT_CODES, '%s: exit %d' % (name, result.returncode)):
-            continue
-        if result.returncode != 0:
-            continue
-        try:
-            compare(mrqtool, temp, name, path, fmt)
-            loaded += 1
-        except (OSError, ValueError, SyntaxError) as error:
-            print('skip %-14s PIL cannot decode it: %s' % (name, error))
+    files = sorted(corpus_files(corpus))
+    loaded = sum(side_by_side(corpus_file_loads, [(mrqtool, temp, corpus, path, fmt) for path, fmt in files]))
     reference.check(loaded > 40, 'only %d corpus files loaded' % loaded)
 
 
 def main():
     mrqtool = sys.argv[1]
-    corpus = sys.argv[2] if len(sys.argv) > 2 else ''
+    corpus = sys.argv[2]
+    if not os.path.isdir(corpus):
+        print('FAIL the picture corpus %s is missing' % corpus)
+        return 1
     # A sanitizer's finding in a sanitizer build ends mrqtool with no result code.
     os.environ['ASAN_OPTIONS'] = os.environ.get('ASAN_OPTIONS', '') + ':exitcode=86'
     rng = random.Random(1995)
     with tempfile.TemporaryDirectory() as temp:
         compared, refused = make_pictures(temp, rng)
-        for name, path, fmt in compared:
-            compare(mrqtool, temp, name, path, fmt)
-        for name, path, code in refused:
-            expect_result(mrqtool, temp, name, path, code)
+        side_by_side(compare, [(mrqtool, temp) + picture for picture in compared])
+        side_by_side(expect_result, [(mrqtool, temp) + picture for picture in refused])
         check_info(mrqtool, temp, compared)
-        if corpus and os.path.isdir(corpus):
-            check_corpus(mrqtool, temp, corpus)
-        else:
-            print('skipped: the picture corpus (%s) is not there' % (corpus or 'not given'))
+        check_corpus(mrqtool, temp, corpus)
         reference.check(not os.path.exists(os.path.join(temp, 'picture.tmp')), 'picture.tmp is left behind')
 
     for failure in reference.failures:
