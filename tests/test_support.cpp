@@ -1,6 +1,8 @@
 #include "tests/test_support.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <png.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -42,6 +44,24 @@ std::string ReadHostFile(const std::string& path) {
 bool HostFileExists(const std::string& path) {
   std::error_code ignored;
   return std::filesystem::exists(std::filesystem::symlink_status(path, ignored));
+}
+
+std::set<std::string> Entries(const std::string& folder) {
+  std::set<std::string> names;
+  DIR* dir = opendir(folder.c_str());
+  if (dir == nullptr) return names;
+  while (dirent* entry = readdir(dir)) {
+    std::string name = entry->d_name;
+    if (name != "." && name != "..") names.insert(name);
+  }
+  closedir(dir);
+  return names;
+}
+
+struct stat Status(const std::string& path, bool link) {
+  struct stat info {};
+  EXPECT_EQ(link ? lstat(path.c_str(), &info) : stat(path.c_str(), &info), 0) << path;
+  return info;
 }
 
 ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& args,

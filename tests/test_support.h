@@ -2,8 +2,11 @@
 // and comparing images pixel by pixel.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -25,6 +28,10 @@ class ScratchFolder {
 void WriteHostFile(const std::string& path, const std::string& bytes);
 std::string ReadHostFile(const std::string& path);
 bool HostFileExists(const std::string& path);
+// The names in a host folder, without "." and ".."; none when it cannot be read.
+std::set<std::string> Entries(const std::string& folder);
+// stat (lstat with link) of a path, with a test failure when it fails.
+struct stat Status(const std::string& path, bool link = false);
 
 struct ProgramRun {
   int exitCode = -1;

@@ -27,24 +27,6 @@ constexpr size_t MarkedAt = 13;
 // Slide 1's mark off, F2, Esc: the saved file is the original with that mark off.
 constexpr const char* UnmarkAndSave = "0.5 key Right\n0.8 key Enter\n1.1 key F2\n1.5 key Esc\n";
 
-std::set<std::string> Entries(const std::string& folder) {
-  std::set<std::string> names;
-  DIR* dir = opendir(folder.c_str());
-  if (dir == nullptr) return names;
-  while (dirent* entry = readdir(dir)) {
-    std::string name = entry->d_name;
-    if (name != "." && name != "..") names.insert(name);
-  }
-  closedir(dir);
-  return names;
-}
-
-struct stat Status(const std::string& path, bool link = false) {
-  struct stat info {};
-  EXPECT_EQ(link ? lstat(path.c_str(), &info) : stat(path.c_str(), &info), 0) << path;
-  return info;
-}
-
 class EditorSave : public EditorRun {
  protected:
   std::string Unmarked() const {

@@ -16,24 +16,6 @@
 
 namespace {
 
-std::set<std::string> Entries(const std::string& folder) {
-  std::set<std::string> names;
-  DIR* dir = opendir(folder.c_str());
-  if (dir == nullptr) return names;
-  while (dirent* entry = readdir(dir)) {
-    std::string name = entry->d_name;
-    if (name != "." && name != "..") names.insert(name);
-  }
-  closedir(dir);
-  return names;
-}
-
-struct stat Status(const std::string& path, bool link = false) {
-  struct stat info {};
-  EXPECT_EQ(link ? lstat(path.c_str(), &info) : stat(path.c_str(), &info), 0) << path;
-  return info;
-}
-
 // A 2 x 2 uncompressed 24-bit BMP, which the player loads (in greys: make
 // would prepare it without --no-prepare).
 std::string SmallBmp() {
