@@ -31,7 +31,11 @@ del sys.argv[1:4]
 SNAPSHOT_STEPS = list(range(1, 200))
 # The player's temporary files go into a private folder under TMPDIR.
 TMPDIR = tempfile.mkdtemp(prefix="mrq-video-tmpdir-")
-ENV = dict(os.environ, MRQ_VIDEO="headless", MRQ_CLOCK="virtual", MRQ_QUIET="1", TMPDIR=TMPDIR)
+# The temporary folder of the player when a test runs it itself: one of this
+# process's own, so that the test's shards, run side by side, never share it.
+PLAYER_TEMP = tempfile.mkdtemp(prefix="mrq-video-temp-")
+ENV = dict(os.environ, MRQ_VIDEO="headless", MRQ_CLOCK="virtual", MRQ_QUIET="1", TMPDIR=TMPDIR,
+           TEMP=PLAYER_TEMP)
 
 
 def run(args, folder, env=None, limit=None):
@@ -663,3 +667,4 @@ if __name__ == "__main__":
         unittest.main(verbosity=2)
     finally:
         shutil.rmtree(TMPDIR, ignore_errors=True)
+        shutil.rmtree(PLAYER_TEMP, ignore_errors=True)
