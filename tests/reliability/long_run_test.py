@@ -9,8 +9,10 @@ every pass: the arena's free memory and largest block, the open file
 descriptors and the resident pages of the process; it watches the size of
 picture.tmp at every frame and puts Esc into the keyboard after the sample
 that follows the 20th pass. The samples after the last pass must equal
-those after the first (the resident memory within a page), and picture.tmp
-never holds more than the overflow of the largest picture.
+those after the first (the resident memory no more than a page above it: it
+may fall, when the C library gives freed memory back to the system, which
+is no leak), and picture.tmp never holds more than the overflow of the
+largest picture.
 
 In a sanitizer build freed memory would sit in AddressSanitizer's
 quarantine, which grows the resident memory by design: the run turns the
@@ -94,7 +96,7 @@ def main():
             for k, name in enumerate(names):
                 check(first[k + 1] == last[k + 1], '%s after pass 1 and pass %d: %d, %d' % (
                     name, PASSES, first[k + 1], last[k + 1]))
-            check(abs(first[4] - last[4]) <= page_slack, 'resident memory after pass 1 and pass %d: %d, %d pages'
+            check(last[4] - first[4] <= page_slack, 'resident memory after pass 1 and pass %d: %d, %d pages'
                   % (PASSES, first[4], last[4]))
             print('after pass 1:  %.1f s emulated, arena %d bytes free (largest %d), %d files, %d KiB resident' % (
                 first[0] / 1000, first[1], first[2], first[3], first[4] * page // 1024))
