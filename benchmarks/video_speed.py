@@ -127,7 +127,7 @@ def main():
     short = tempfile.mkdtemp(prefix="mrq-record-bench-")
     for name in ("RAINBOW.PCX", "BANDS.GIF", "TILES.BMP"):
         shutil.copy(os.path.join(DEMO, name), short)
-    subprocess.run([MRQTOOL, "make", "SHOW.MRQ", "RAINBOW.PCX:draw=2:time=1:erase=3", "BANDS.GIF:draw=10:time=1",
+    subprocess.run([MRQTOOL, "make", "SHOW.MRQ", "--no-prepare", "RAINBOW.PCX:draw=2:time=1:erase=3", "BANDS.GIF:draw=10:time=1",
                     "TILES.BMP:draw=1:time=1:erase=2"], cwd=short, check=True, capture_output=True)
     record = os.path.join(short, "record")
     os.mkdir(record)
