@@ -37,13 +37,6 @@ Display display;
 
 uint64_t FrameSlot(uint64_t ms) { return ms * FramesPerSecond / 1000; }
 
-bool SameCursor(const MouseCursorView& a, const MouseCursorView& b) {
-  if (!a.visible && !b.visible) return true;
-  return a.visible == b.visible && a.x == b.x && a.y == b.y && a.hotX == b.hotX && a.hotY == b.hotY &&
-         std::memcmp(a.screenMask, b.screenMask, sizeof a.screenMask) == 0 &&
-         std::memcmp(a.cursorMask, b.cursorMask, sizeof a.cursorMask) == 0;
-}
-
 void ShowOnPage(const RgbFrame& frame) {
   const size_t pixels = static_cast<size_t>(frame.width) * frame.height;
   display.rgba.resize(pixels * 4);

@@ -1,5 +1,7 @@
 #include "platform/host/cursor_overlay.h"
 
+#include <cstring>
+
 void DrawCursorOverlay(const MouseCursorView& cursor, int width, int height, std::vector<uint8_t>* values) {
   if (!cursor.visible) return;
   const int left = cursor.x - cursor.hotX, top = cursor.y - cursor.hotY;
@@ -17,4 +19,11 @@ void DrawCursorOverlay(const MouseCursorView& cursor, int width, int height, std
       if ((cursor.cursorMask[row] >> bit) & 1) value ^= 0x0F;
     }
   }
+}
+
+bool SameCursor(const MouseCursorView& a, const MouseCursorView& b) {
+  if (!a.visible && !b.visible) return true;
+  return a.visible == b.visible && a.x == b.x && a.y == b.y && a.hotX == b.hotX && a.hotY == b.hotY &&
+         std::memcmp(a.screenMask, b.screenMask, sizeof a.screenMask) == 0 &&
+         std::memcmp(a.cursorMask, b.cursorMask, sizeof a.cursorMask) == 0;
 }

@@ -3,7 +3,6 @@
 #include <SDL.h>
 
 #include <cstdio>
-#include <cstring>
 
 #include "platform/devices/mouse_driver.h"
 #include "platform/dos/dos_clock.h"
@@ -42,13 +41,6 @@ struct Display {
 Display display;
 
 uint64_t FrameSlot(uint64_t ms) { return ms * FramesPerSecond / 1000; }
-
-bool SameCursor(const MouseCursorView& a, const MouseCursorView& b) {
-  if (!a.visible && !b.visible) return true;
-  return a.visible == b.visible && a.x == b.x && a.y == b.y && a.hotX == b.hotX && a.hotY == b.hotY &&
-         std::memcmp(a.screenMask, b.screenMask, sizeof a.screenMask) == 0 &&
-         std::memcmp(a.cursorMask, b.cursorMask, sizeof a.cursorMask) == 0;
-}
 
 // The record's file of a frame: its emulated ms in nine digits (11 days).
 std::string RecordPath(uint64_t now) {
