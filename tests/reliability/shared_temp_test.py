@@ -23,16 +23,12 @@ import time
 
 from PIL import Image
 
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from reliability_support import FAILURES, check  # noqa: E402
+
 SKIP = 77
 AS_NOBODY = ['setpriv', '--reuid', 'nobody', '--regid', 'nogroup', '--clear-groups', '--']
-FAILURES = []
-
-
-def check(condition, message):
-    if not condition:
-        FAILURES.append(message)
-        print('FAIL: ' + message, flush=True)
-    return condition
 
 
 def as_nobody(*command):
